@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "engine/Failure.h"
+#include "engine/ImageKind.h"
+#include "engine/Progress.h"
+#include "engine/RasterImage.h"
+
+namespace dropshrink {
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// A read-only file that closes itself.
+using InputFile = std::unique_ptr<std::FILE, CloseFile>;
+
+// What every reader shares and the steps every reader takes. A format supplies:
+//   static constexpr std::string_view kFormatName;   "PNG", for failure reasons
+//   bool ParseHeader();     reads and checks the header; refuses a file of another format
+//   bool DecodeRows();      fills the target, made with CreateTarget
+//   void ReleaseFormat();   frees the format's own state (library objects, buffers)
+// Open opens the file and parses its header; Read decodes and always ends closed. A target is
+// reused by replacing its picture: on success it holds the new one, on failure it is empty, and
+// a refused Open leaves it alone.
+template <class Format>
+class ReaderSkeleton {
+ public:
+  ReaderSkeleton(const ReaderSkeleton&) = delete;
+  ReaderSkeleton& operator=(const ReaderSkeleton&) = delete;
+
+  int Open(const char* path, RasterImage& target, ProgressCallback progress) {
+    Close();
+    failure_ = Failure::None;
+    if (path == nullptr) return Refuse(Failure::InvalidArgument);
+    file_.reset(std::fopen(path, "rb"));
+    if (!file_) return Refuse(Failure::SourceMissing);
+    target_ = &target;
+    progress_ = progress;
+    if (!Self().ParseHeader()) {
+      return Refuse(failure_ == Failure::None ? Failure::NotThisFormat : failure_);
+    }
+    state_ = State::Opened;
+    return 1;
+  }
+
+  int Read() {
+    const bool decoded = state_ == State::Opened && Self().DecodeRows();
+    if (state_ != State::Opened) failure_ = Failure::InvalidArgument;
+    ReportProgress(progress_, progress_phase::kReading, height_ - 1, height_);
+    if (!decoded && target_ != nullptr) target_->Release();
+    Close();
+    return decoded ? 1 : 0;
+  }
+
+  // Frees everything; the failure of the last Open or Read stays to be asked for.
+  int Close() {
+    Self().ReleaseFormat();
+    file_.reset();
+    Reset();
+    return 1;
+  }
+
+  // Forgets without freeing.
+  void Reset() {
+    file_.release();
+    target_ = nullptr;
+    progress_ = nullptr;
+    state_ = State::Closed;
+    kind_ = kKindNone;
+    width_ = 0;
+    height_ = 0;
+  }
+
+  ImageKind Kind() const { return kind_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Failure LastFailure() const { return failure_; }
+
+ protected:
+  ReaderSkeleton() = default;
+  ~ReaderSkeleton() = default;
+
+  // Records why the step fails; for `return Fail(...)` in a step.
+  bool Fail(Failure failure) {
+    failure_ = failure;
+    return false;
+  }
+
+  // The target's store for the picture; a failure says why (too large, no space).
+  bool CreateTarget(std::int32_t bitsPerPixel, std::int32_t paletteEntries) {
+    if (target_->Create(width_, height_, bitsPerPixel, paletteEntries)) return true;
+    return Fail(target_->LastFailure());
+  }
+
+  void RowDone(int row) { ReportProgress(progress_, progress_phase::kReading, row, height_); }
+
+  std::FILE* File() const { return file_.get(); }
+  RasterImage& Target() const { return *target_; }
+
+  ImageKind kind_ = kKindNone;
+  int width_ = 0;
+  int height_ = 0;
+
+ private:
+  enum class State { Closed, Opened };
+
+  Format& Self() { return static_cast<Format&>(*this); }
+
+  int Refuse(Failure failure) {
+    Close();
+    failure_ = failure;
+    return 0;
+  }
+
+  InputFile file_;
+  RasterImage* target_ = nullptr;
+  ProgressCallback progress_ = nullptr;
+  State state_ = State::Closed;
+  Failure failure_ = Failure::None;
+};
+
+}  // namespace dropshrink
