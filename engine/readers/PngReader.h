@@ -2,55 +2,70 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include <png.h>
 
-#include "engine/ImageKind.h"
-#include "engine/Progress.h"
-#include "engine/RasterImage.h"
-#include "engine/TextBuffer.h"
+#include "engine/readers/ReaderSkeleton.h"
 
 namespace dropshrink {
 
+// What the IHDR chunk says.
+struct PngHeader {
+  enum class ColourType : std::uint8_t {
+    Grey = 0,
+    Rgb = 2,
+    Palette = 3,
+    GreyAlpha = 4,
+    RgbAlpha = 6,
+  };
+  enum class Interlace : std::uint8_t { None = 0, Adam7 = 1 };
+  // The deepest samples the reader takes; 16-bit files are refused.
+  static constexpr int kMaxBitDepth = 8;
+
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int bitDepth = 0;
+  ColourType colourType = ColourType::Grey;
+  Interlace interlace = Interlace::None;
+};
+
 // PNG files of up to 8 bits per sample, through libpng: grey becomes 8-bit
 // grey, RGB 24-bit, RGB with alpha 32-bit (alpha first), palettes 8-bit with
-// their colours. A libpng error lands in the failure path of the running call.
-class PngReader {
+// their colours. A libpng error lands in the failure path of the running step.
+class PngReader : public ReaderSkeleton<PngReader> {
  public:
-  PngReader() { Reset(); }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
+  static constexpr std::string_view kFormatName = "PNG";
+
+  PngReader() = default;
   ~PngReader() { Close(); }
 
-  int Open(const char* path, RasterImage& target, ProgressCallback progress);
-  int Read();
-  int Close();
-  void Reset();
-
-  ImageKind Kind() const { return kind_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  // What libpng's read function reaches: the skeleton's file, and why it gave
+  // out before libpng had all it asked for.
+  struct Input {
+    std::FILE* file = nullptr;
+    Failure failure = Failure::None;
+  };
 
  private:
-  int ReadHeader();
-  int DecodeRows();
+  friend class ReaderSkeleton<PngReader>;
 
-  ProgressCallback progress_;
-  std::FILE* file_;
-  int readingActive_;
-  png_uint_32 pngWidth_;
-  png_uint_32 pngHeight_;
-  std::int32_t colourType_;
-  std::int32_t bitDepth_;
-  png_structp png_;
-  png_infop info_;
-  TextBuffer path_;
-  std::int32_t bitsPerPixel_;
-  ImageKind kind_;
-  std::int32_t paletteEntries_;
-  std::int32_t width_;
-  std::int32_t height_;
-  RasterImage* image_;
+  bool ParseHeader();
+  bool DecodeRows();
+  void ReleaseFormat();
+
+  // The steps that run libpng under its error trap.
+  bool ReadInfo();
+  bool ReadRows();
+  // The reason for the libpng error that jumped back.
+  bool FailFromLibpng();
+
+  PngHeader header_;
+  std::int32_t bitsPerPixel_ = 0;
+  std::int32_t paletteEntries_ = 0;
+  Input input_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
 };
 
 }  // namespace dropshrink
