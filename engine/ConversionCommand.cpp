@@ -136,7 +136,7 @@ ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* de
   if (outcome.result != kSucceeded) return outcome;
 
   JpegCodec codec;
-  if (codec.Write(destinationPath, image, settings.quality, settings.grey ? 0 : 1,
+  if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
                   settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr) == 1) {
     return {kSucceeded, {}};
   }

@@ -16,6 +16,9 @@ class OrientedRows {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Whether upright row y comes from stored row y alone, so stored rows are read top to bottom,
+  // each once.
+  bool ReadsStoredRowsInOrder() const { return orientation_ == 1 || orientation_ == 2; }
   // Row `y` of the upright picture, asked for in order from 0; valid until the next call.
   const std::uint8_t* Row(int y);
 

@@ -1,5 +1,6 @@
 #include "engine/readers/JpegBlockArrays.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +8,13 @@
 
 namespace dropshrink {
 namespace {
+
+// The library's SIMD code is given blocks at this alignment by its own allocator.
+constexpr std::size_t kBlockAlignment = 64;
+
+std::size_t RoundUp(std::size_t value, std::size_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
 
 JpegBlockArrays& ArraysOf(j_common_ptr info) {
   return *static_cast<JpegClientData*>(info->client_data)->blockArrays;
@@ -18,6 +26,7 @@ void JpegBlockArrays::Install(j_common_ptr info, JpegClientData& client) {
   client.blockArrays = this;
   info->client_data = &client;
   count_ = 0;
+  readRows_ = {};
   libraryRealize_ = info->mem->realize_virt_arrays;
   info->mem->request_virt_barray = Request;
   info->mem->realize_virt_arrays = Realize;
@@ -27,53 +36,126 @@ void JpegBlockArrays::Install(j_common_ptr info, JpegClientData& client) {
 void JpegBlockArrays::Release() {
   memory_.Release();
   count_ = 0;
+  readRows_ = {};
+}
+
+void JpegBlockArrays::ReuseReadRows(std::uint8_t* first, std::size_t rowBytes, JDIMENSION rows) {
+  readRows_ = {first, rowBytes, rows};
 }
 
 jvirt_barray_ptr JpegBlockArrays::Request(j_common_ptr info, int pool, boolean preZero,
-                                          JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION) {
+                                          JDIMENSION blocksPerRow, JDIMENSION rows,
+                                          JDIMENSION maxAccess) {
   JpegBlockArrays& self = ArraysOf(info);
   if (pool != JPOOL_IMAGE) ERREXIT1(info, JERR_BAD_POOL_ID, pool);
   if (self.count_ == MAX_COMPONENTS) ERREXIT(info, JERR_OUT_OF_MEMORY);
   Array& array = self.arrays_[static_cast<std::size_t>(self.count_++)];
-  array = {blocksPerRow, rows, preZero != 0, nullptr};
+  array = {blocksPerRow, rows, maxAccess, preZero != 0, nullptr};
   // The library only hands the pointer back to Access.
   return reinterpret_cast<jvirt_barray_ptr>(&array);
 }
 
-std::size_t JpegBlockArrays::BytesNeeded() const {
+std::size_t JpegBlockArrays::RowCount() const {
+  std::size_t rows = 0;
+  for (int i = 0; i < count_; ++i) rows += arrays_[static_cast<std::size_t>(i)].rows;
+  return rows;
+}
+
+std::size_t JpegBlockArrays::BlocksNeeded() const {
   std::size_t total = 0;
   for (int i = 0; i < count_; ++i) {
     const Array& array = arrays_[static_cast<std::size_t>(i)];
-    const std::size_t rowBytes = std::size_t{array.blocksPerRow} * sizeof(JBLOCK);
-    const std::size_t bytes = rowBytes + sizeof(JBLOCKROW);
-    if (array.rows != 0 && bytes > (SIZE_MAX - total) / array.rows) return 0;
-    total += bytes * array.rows;
+    if (array.rows != 0 && array.blocksPerRow > (SIZE_MAX - total) / array.rows) return SIZE_MAX;
+    total += std::size_t{array.blocksPerRow} * array.rows;
   }
   return total;
 }
 
-void JpegBlockArrays::Realize(j_common_ptr info) {
-  JpegBlockArrays& self = ArraysOf(info);
-  const std::size_t bytes = self.BytesNeeded();
-  if (self.count_ > 0 && (bytes == 0 || !self.memory_.Reserve(bytes))) {
-    ERREXIT(info, JERR_OUT_OF_MEMORY);
+bool JpegBlockArrays::CanReuse(j_common_ptr info) const {
+  if (readRows_.first == nullptr || info->is_decompressor) return false;
+  for (int i = 0; i < count_; ++i) {
+    const Array& array = arrays_[static_cast<std::size_t>(i)];
+    if (array.rowsPerBand == 0 || array.rows % array.rowsPerBand != 0) return false;
   }
-  // The row pointers of every array first, then the blocks, which stay aligned for the library.
-  auto* rowStarts = static_cast<JBLOCKROW*>(self.memory_.Data());
-  std::size_t rowCount = 0;
-  for (int i = 0; i < self.count_; ++i) rowCount += self.arrays_[static_cast<std::size_t>(i)].rows;
-  auto* blocks = reinterpret_cast<JBLOCK*>(rowStarts + rowCount);
-  for (int i = 0; i < self.count_; ++i) {
-    Array& array = self.arrays_[static_cast<std::size_t>(i)];
-    array.rowStarts = rowStarts;
+  return true;
+}
+
+std::size_t JpegBlockArrays::PlaceInReadRows(j_common_ptr info, JBLOCK* fresh) {
+  // The encoder writes a band's blocks only once it has read every picture row of the band, one
+  // array after another, band after band; rows read by then hold nothing it needs again.
+  const auto bandHeight = std::size_t{static_cast<unsigned>(
+                              reinterpret_cast<j_compress_ptr>(info)->max_v_samp_factor)} *
+                          DCTSIZE;
+  const auto start = reinterpret_cast<std::uintptr_t>(readRows_.first);
+  std::size_t used = RoundUp(start, kBlockAlignment) - start;
+  std::size_t freshBlocks = 0;
+  for (std::size_t band = 0;; ++band) {
+    const std::size_t rowsRead = std::min((band + 1) * bandHeight, std::size_t{readRows_.rows});
+    const std::size_t bytesRead = rowsRead * readRows_.rowBytes;
+    bool anyLeft = false;
+    for (int i = 0; i < count_; ++i) {
+      Array& array = arrays_[static_cast<std::size_t>(i)];
+      if (band >= array.rows / array.rowsPerBand) continue;
+      anyLeft = true;
+      const std::size_t blocks = std::size_t{array.rowsPerBand} * array.blocksPerRow;
+      const std::size_t bytes = blocks * sizeof(JBLOCK);
+      JBLOCK* place = nullptr;
+      if (bytes <= bytesRead && used <= bytesRead - bytes) {
+        place = reinterpret_cast<JBLOCK*>(readRows_.first + used);
+        used += bytes;
+      } else {
+        place = fresh + freshBlocks;
+        freshBlocks += blocks;
+      }
+      if (fresh == nullptr) continue;
+      JBLOCKROW row = place;
+      for (JDIMENSION k = 0; k < array.rowsPerBand; ++k, row += array.blocksPerRow) {
+        array.rowStarts[band * array.rowsPerBand + k] = row;
+      }
+      if (array.preZero) std::memset(place, 0, bytes);
+    }
+    if (!anyLeft) return freshBlocks;
+  }
+}
+
+void JpegBlockArrays::PlaceInOrder(JBLOCK* blocks) {
+  for (int i = 0; i < count_; ++i) {
+    Array& array = arrays_[static_cast<std::size_t>(i)];
     for (JDIMENSION row = 0; row < array.rows; ++row, blocks += array.blocksPerRow) {
-      rowStarts[row] = blocks;
+      array.rowStarts[row] = blocks;
     }
     if (array.preZero && array.rows > 0) {
       std::memset(array.rowStarts[0], 0,
                   std::size_t{array.rows} * array.blocksPerRow * sizeof(JBLOCK));
     }
-    rowStarts += array.rows;
+  }
+}
+
+void JpegBlockArrays::Realize(j_common_ptr info) {
+  JpegBlockArrays& self = ArraysOf(info);
+  if (self.count_ > 0) {
+    const bool reuse = self.CanReuse(info);
+    const std::size_t blocks = reuse ? self.PlaceInReadRows(info, nullptr) : self.BlocksNeeded();
+    // The row pointers of every array first, then the blocks that need memory of their own.
+    const std::size_t rowCount = self.RowCount();
+    const std::size_t pointerBytes = RoundUp(rowCount * sizeof(JBLOCKROW), kBlockAlignment);
+    if (blocks > (SIZE_MAX - pointerBytes) / sizeof(JBLOCK) ||
+        !self.memory_.Reserve(pointerBytes + blocks * sizeof(JBLOCK))) {
+      ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    auto* rowStarts = static_cast<JBLOCKROW*>(self.memory_.Data());
+    for (int i = 0; i < self.count_; ++i) {
+      Array& array = self.arrays_[static_cast<std::size_t>(i)];
+      array.rowStarts = rowStarts;
+      rowStarts += array.rows;
+    }
+    auto* fresh =
+        reinterpret_cast<JBLOCK*>(static_cast<std::uint8_t*>(self.memory_.Data()) + pointerBytes);
+    if (reuse) {
+      self.PlaceInReadRows(info, fresh);
+    } else {
+      self.PlaceInOrder(fresh);
+    }
   }
   (*self.libraryRealize_)(info);
 }

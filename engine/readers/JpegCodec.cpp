@@ -112,6 +112,8 @@ struct Encoding {
   int optimizeCoding;
   int smoothing;
   const PictureFacts& facts;
+  // The source is not needed once encoded, so the encoder may overwrite rows it has read.
+  bool sourceSpent;
 };
 
 // Encodes `source` (24-bit for colour, 8-bit grey otherwise) into `out`. Owns the
@@ -132,6 +134,10 @@ Failure Compress(std::FILE* out, const RasterImage& source, const Encoding& enco
   }
   jpeg_create_compress(&compressor);
   blockArrays.Install(reinterpret_cast<j_common_ptr>(&compressor), client);
+  if (encoding.sourceSpent && upright.ReadsStoredRowsInOrder()) {
+    blockArrays.ReuseReadRows(source.Row(0), source.RowBytes(),
+                              static_cast<JDIMENSION>(source.Height()));
+  }
   jpeg_stdio_dest(&compressor, out);
   compressor.image_width = static_cast<JDIMENSION>(upright.Width());
   compressor.image_height = static_cast<JDIMENSION>(upright.Height());
@@ -170,7 +176,9 @@ Failure Encode(std::FILE* out, const RasterImage& image, const Encoding& encodin
     // A failed Create says why; no reason means a depth the conversion does not take.
     return conv.LastFailure() == Failure::None ? Failure::Unsupported : conv.LastFailure();
   }
-  const Failure failure = Compress(out, conv, encoding, progress);
+  const Encoding fromCopy{encoding.quality,   encoding.colour, encoding.optimizeCoding,
+                          encoding.smoothing, encoding.facts,  true};
+  const Failure failure = Compress(out, conv, fromCopy, progress);
   conv.Release();
   return failure;
 }
@@ -283,8 +291,24 @@ int JpegCodec::Write(const char* path, const RasterImage& image, int quality, in
 int JpegCodec::Write(const char* path, const RasterImage& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
                      ProgressCallback progress) {
+  return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false,
+                    progress);
+}
+
+int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int colour,
+                     int optimizeCoding, int smoothing, const PictureFacts& facts,
+                     ProgressCallback progress) {
+  const int written =
+      WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, true, progress);
+  image.Release();
+  return written;
+}
+
+int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
+                          int optimizeCoding, int smoothing, const PictureFacts& facts,
+                          bool sourceSpent, ProgressCallback progress) {
   Close();
-  const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts};
+  const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
   Failure failure = Failure::None;

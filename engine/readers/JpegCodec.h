@@ -31,10 +31,17 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   // The same, with the picture turned upright as `facts` say and their colour profile embedded.
   int Write(const char* path, const RasterImage& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress);
+  // The same for a picture that is not needed afterwards, which it releases: the encoder keeps
+  // its working data in rows it has already read, so the two share most of their memory.
+  int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
+            int smoothing, const PictureFacts& facts, ProgressCallback progress);
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
 
+  int WriteImage(const char* path, const RasterImage& image, int quality, int colour,
+                 int optimizeCoding, int smoothing, const PictureFacts& facts, bool sourceSpent,
+                 ProgressCallback progress);
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"
@@ -246,6 +247,52 @@ TEST(ConvertToJpegTest, GreyJpegSourceBecomesColourOutput) {
   const Bytes written = ReadBytes(dir.File("o.jpg"));
   EXPECT_EQ(ComponentsOf(written), 3);
   EXPECT_TRUE(written == expected);
+}
+
+// The encoder keeps its coefficients in picture rows it has already read. Every size around the
+// edges of its 16-row bands and 16-pixel blocks, in colour, in grey made from colour, from a
+// grey store and with smoothing (which reads rows ahead), must still give cjpeg's bytes for the
+// same pixels: a block written over a row not yet read would change them.
+TEST(ConvertToJpegTest, EveryEdgeOfTheBlockGridEncodesLikeCjpeg) {
+  ScopedTempDir dir;
+  const JpegSettings colour = kApplicationSettings;
+  const JpegSettings smoothed{.smoothing = 30};
+  const JpegSettings grey{.grey = true};
+  const std::pair<int, int> sizes[] = {{1, 1},   {7, 9},   {16, 16},  {17, 17},  {31, 33},
+                                       {32, 48}, {48, 15}, {129, 64}, {255, 47}, {64, 200}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const std::string photo = dir.File("photo.bmp");
+    const std::string equalRgb = dir.File("grey.bmp");
+    WriteBytes(photo, testing::Bitmap24(testing::PhotoLike(width, height, 3)));
+    // Equal red, green and blue, where our grey levels and cjpeg's agree.
+    WriteBytes(equalRgb, testing::Bitmap24(testing::PhotoLike(width, height, 1)));
+    // A grey JPEG is stored one byte a pixel, and cjpeg is given the levels djpeg reads from it.
+    const std::string greyJpeg = dir.File("g.jpg");
+    const std::string greyLevels = dir.File("g.pgm");
+    ASSERT_FALSE(testing::CjpegReference(testing::PhotoLike(width, height, 1), dir.File("g"),
+                                         {.grey = true, .quality = 90})
+                     .empty());
+    ASSERT_TRUE(testing::RunsCleanly("djpeg -outfile '" + greyLevels + "' '" + greyJpeg + "'"));
+    struct Case {
+      const char* what;
+      const std::string& source;
+      const std::string& judged;
+      JpegSettings settings;
+    };
+    for (const Case& c :
+         {Case{"colour", photo, photo, colour}, Case{"smoothed", photo, photo, smoothed},
+          Case{"grey from colour", equalRgb, equalRgb, grey},
+          Case{"grey store", greyJpeg, greyLevels, grey}}) {
+      SCOPED_TRACE(c.what);
+      const ConversionOutcome outcome =
+          ConvertToJpegWithReason(c.source.c_str(), dir.File("out.jpg").c_str(), c.settings);
+      ASSERT_EQ(outcome.result, kSucceeded) << Describe(outcome.reason);
+      const Bytes expected = testing::CjpegReferenceOf(c.judged, dir.File("cjpeg.jpg"), c.settings);
+      ASSERT_FALSE(expected.empty());
+      EXPECT_TRUE(ReadBytes(dir.File("out.jpg")) == expected);
+    }
+  }
 }
 
 // The pixel store is the first thing a decode needs from the temporary folder.
