@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/FileFunctions.h"
+#include "engine/MappedStore.h"
 #include "engine/ReaderContract.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/JpegCodec.h"
@@ -145,6 +146,7 @@ ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* de
 
 void ReleaseReusableMemory() {
   platform::ReleaseSpareMemory();
+  MappedStore::ReleaseSpare();
 }
 
 ConversionResult ConvertToJpeg(const char* sourcePath, const char* destinationPath,

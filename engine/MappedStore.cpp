@@ -1,11 +1,62 @@
 #include "engine/MappedStore.h"
 
+#include <cstring>
+#include <utility>
+
 #include "engine/FileFunctions.h"
 #include "platform/files/TempFile.h"
 
 namespace dropshrink {
+namespace {
 
-Failure MappedStore::CreateFile(const char* prefix, const char* path) {
+// The temporary file this thread let go last, still mapped, with its space reserved.
+struct SpareFile {
+  platform::FileHandle file = platform::kNoFile;
+  std::uint8_t* view = nullptr;
+  std::uint32_t mapped = 0;
+  std::string folder;
+  std::string prefix;
+  std::string name;
+
+  void Drop() {
+    if (view != nullptr) platform::UnmapFile(view, mapped);
+    if (file != platform::kNoFile) platform::CloseFile(file);
+    file = platform::kNoFile;
+    view = nullptr;
+    mapped = 0;
+    folder.clear();
+    prefix.clear();
+    name.clear();
+  }
+  ~SpareFile() { Drop(); }
+};
+
+thread_local SpareFile spare;
+
+}  // namespace
+
+void MappedStore::ReleaseSpare() {
+  spare.Drop();
+}
+
+bool MappedStore::TakeSpare(const std::string& folder, const char* prefix, std::uint32_t size) {
+  if (spare.view == nullptr || spare.mapped < size || spare.folder != folder ||
+      spare.prefix != prefix || name_.Assign(spare.name.c_str()) != 1) {
+    return false;
+  }
+  // A store reads as zeros, as a new file does; the kept one still holds its last contents.
+  std::memset(spare.view, 0, size);
+  file_ = std::exchange(spare.file, platform::kNoFile);
+  view_ = std::exchange(spare.view, nullptr);
+  mapped_ = std::exchange(spare.mapped, 0);
+  size_ = size;
+  folder_ = std::move(spare.folder);
+  prefix_ = std::move(spare.prefix);
+  spare.Drop();
+  return true;
+}
+
+Failure MappedStore::CreateFile(const char* prefix, const char* path, const std::string& folder) {
   if (path != nullptr) {
     const bool created = DeleteFileIfExists(path) &&
                          platform::CreateExclusive(path, file_) == platform::CreateResult::Created;
@@ -14,7 +65,6 @@ Failure MappedStore::CreateFile(const char* prefix, const char* path) {
     platform::RemoveFile(path);
     return name_.Assign(path) == 1 ? Failure::None : Failure::OutOfMemory;
   }
-  const std::string folder = platform::TempFolder();
   if (folder.empty()) return Failure::NoTempFolder;
   // The name is only needed to create the file exclusively.
   platform::TempFile created = platform::CreateNamelessTempFile(folder, prefix);
@@ -34,7 +84,12 @@ bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* p
   Free(false);
   failure_ = Failure::InvalidArgument;
   if (size == 0 || prefix == nullptr || *prefix == '\0') return false;
-  failure_ = CreateFile(prefix, path);
+  const std::string folder = path == nullptr ? platform::TempFolder() : std::string();
+  if (path == nullptr && !folder.empty() && TakeSpare(folder, prefix, size)) {
+    failure_ = Failure::None;
+    return true;
+  }
+  failure_ = CreateFile(prefix, path, folder);
   if (failure_ != Failure::None) {
     Free(false);
     return false;
@@ -56,17 +111,35 @@ bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* p
     return false;
   }
   size_ = size;
+  mapped_ = size;
+  if (path == nullptr) {
+    folder_ = folder;
+    prefix_ = prefix;
+  }
   return true;
 }
 
 bool MappedStore::Free([[maybe_unused]] bool deleteFile) {
   // The file left the folder when it was created: closing it is what frees its space, and its
-  // old name may belong to another store by now.
-  if (view_ != nullptr) platform::UnmapFile(view_, size_);
+  // old name may belong to another store by now. The larger of a temporary file and the one
+  // already kept stays for the thread's next store.
+  if (view_ != nullptr && !folder_.empty() && (spare.view == nullptr || spare.mapped <= mapped_)) {
+    spare.Drop();
+    spare.name = name_.Text();
+    spare.file = std::exchange(file_, platform::kNoFile);
+    spare.view = std::exchange(view_, nullptr);
+    spare.mapped = mapped_;
+    spare.folder = std::move(folder_);
+    spare.prefix = std::move(prefix_);
+  }
+  if (view_ != nullptr) platform::UnmapFile(view_, mapped_);
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
   view_ = nullptr;
   file_ = platform::kNoFile;
   size_ = 0;
+  mapped_ = 0;
+  folder_.clear();
+  prefix_.clear();
   name_.Free();
   return true;
 }

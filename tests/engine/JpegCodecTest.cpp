@@ -401,6 +401,8 @@ TEST(JpegCodecTest, ReadFailsCleanlyWhenTheTargetCannotBeCreated) {
   JpegCodec codec;
   ASSERT_EQ(WriteDefault(codec, dir.File("a.jpg"), image), 1);
   image.Release();
+  // Otherwise the released image's file is kept and taken over, and no new space is needed.
+  MappedStore::ReleaseSpare();
 
   ASSERT_EQ(codec.Open(dir.File("a.jpg").c_str(), decoded, nullptr), 1);
   {

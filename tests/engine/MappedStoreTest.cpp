@@ -62,6 +62,48 @@ TEST(MappedStoreTest, TheFileLeavesItsFolderAsSoonAsItIsCreated) {
   EXPECT_TRUE(dir.Files().empty());
 }
 
+// A batch converts picture after picture on one thread: the file a store lets go is kept, mapped,
+// for the thread's next store in the same folder that fits in it, which must still read as zeros
+// and never show the last picture.
+TEST(MappedStoreTest, AFileLetGoIsTakenOverByTheNextStoreThatFitsAndReadsAsZeros) {
+  ScopedTempDir dir;
+  MappedStore::ReleaseSpare();
+  MappedStore first;
+  ASSERT_TRUE(first.Allocate(8192, kTempPrefix, nullptr));
+  std::fill(first.Data(), first.Data() + 8192, 0xAB);
+  const std::uint8_t* kept = first.Data();
+  first.Free(true);
+
+  MappedStore smaller;
+  ASSERT_TRUE(smaller.Allocate(5000, kTempPrefix, nullptr));
+  EXPECT_EQ(smaller.Data(), kept);
+  EXPECT_EQ(smaller.Size(), 5000u);
+  EXPECT_TRUE(std::all_of(smaller.Data(), smaller.Data() + 5000, [](auto b) { return b == 0; }));
+  std::fill(smaller.Data(), smaller.Data() + 5000, 0xCD);
+  smaller.Free(true);
+
+  struct Case {
+    const char* what;
+    std::uint32_t size;
+    const char* prefix;
+    bool inAnotherFolder;
+  };
+  // The kept file stays mapped where it was throughout, so no other store can be given its address.
+  for (const Case& c :
+       {Case{"another prefix", 16, "PCX", false}, Case{"another folder", 16, kTempPrefix, true},
+        Case{"larger", 8193, kTempPrefix, false}}) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir other;
+    if (!c.inAnotherFolder) setenv("TMPDIR", dir.Path().c_str(), 1);
+    MappedStore store;
+    ASSERT_TRUE(store.Allocate(c.size, c.prefix, nullptr));
+    EXPECT_NE(store.Data(), kept);
+    EXPECT_TRUE(std::all_of(store.Data(), store.Data() + c.size, [](auto b) { return b == 0; }));
+  }
+  MappedStore::ReleaseSpare();
+  EXPECT_TRUE(dir.Files().empty());
+}
+
 TEST(MappedStoreTest, AMissingTemporaryFolderFallsBackToTmp) {
   ScopedTempDir dir;
   setenv("TMPDIR", dir.File("gone").c_str(), 1);
