@@ -42,16 +42,9 @@ bool UnnamedUnsupported(int error) {
 // destination; an empty name with errno set on failure.
 std::string NameUnnamed(FileHandle file, const std::string& folder) {
   const std::string source = kOpenFiles + std::to_string(file);
-  const std::string stem = folder + kPathSeparator + kPartialPrefix;
-  for (long n = 0; n <= kLastTempNumber; ++n) {
-    std::string path = stem + std::to_string(n) + ".tmp";
-    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return path;
-    }
-    if (errno != EEXIST) return {};
-  }
-  errno = EEXIST;
-  return {};
+  return TakeFirstFreeName(folder + kPathSeparator + kPartialPrefix, [&](const std::string& name) {
+    return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
 }
 
 }  // namespace

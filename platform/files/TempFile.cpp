@@ -13,21 +13,14 @@ TempFile CreateTempFile(std::string_view folder, std::string_view prefix, TempFi
   if (!stem.empty() && stem.back() != kPathSeparator) stem += kPathSeparator;
   stem += prefix;
   const mode_t mode = access == TempFileAccess::OwnerOnly ? 0600 : 0666;
-  for (long n = 0; n <= kLastTempNumber; ++n) {
-    std::string path = stem + std::to_string(n) + ".tmp";
-    const FileHandle file = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (file != kNoFile) return {TempFileResult::Created, file, std::move(path)};
-    switch (errno) {
-      case EEXIST:
-        continue;
-      case ENOSPC:
-      case EDQUOT:
-        return {TempFileResult::NoSpace, kNoFile, {}};
-      default:
-        return {TempFileResult::Failed, kNoFile, {}};
-    }
-  }
-  return {TempFileResult::Failed, kNoFile, {}};
+  FileHandle file = kNoFile;
+  std::string path = TakeFirstFreeName(stem, [&](const std::string& name) {
+    file = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return file != kNoFile;
+  });
+  if (!path.empty()) return {TempFileResult::Created, file, std::move(path)};
+  const bool full = errno == ENOSPC || errno == EDQUOT;
+  return {full ? TempFileResult::NoSpace : TempFileResult::Failed, kNoFile, {}};
 }
 
 TempFile CreateNamelessTempFile(std::string_view folder, std::string_view prefix) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <errno.h>
+
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,20 @@ namespace platform {
 
 // The highest n a temporary name prefix<n>.tmp takes.
 inline constexpr long kLastTempNumber = 2'047'483'647;
+
+// Offers `take` stem<n>.tmp for n = 0, 1, 2 ... until it takes one (returns true) or fails for a
+// reason other than a file already holding the name (errno not EEXIST). Returns the name taken;
+// empty, with errno set, when none was.
+template <typename Take>
+std::string TakeFirstFreeName(const std::string& stem, Take take) {
+  for (long n = 0; n <= kLastTempNumber; ++n) {
+    std::string path = stem + std::to_string(n) + ".tmp";
+    if (take(path)) return path;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
 
 enum class TempFileResult { Created, NoSpace, Failed };
 
