@@ -4,7 +4,6 @@
 #include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 #include "platform/files/FolderCreation.h"
-#include "platform/files/StagedOutput.h"
 
 namespace dropshrink::cli {
 namespace {
@@ -15,10 +14,8 @@ void Fail(Job& job, ConversionResult result, std::string reason) {
   job.reason = std::move(reason);
 }
 
-// Where the output was written under another name, a write failure still names the destination.
-void Record(Job& job, ConversionOutcome outcome) {
+void Record(Job& job, const ConversionOutcome& outcome) {
   if (outcome.result != kSucceeded) {
-    if (outcome.result == kWriteFailed) outcome.reason.place = job.destination;
     Fail(job, outcome.result, Describe(outcome.reason));
     return;
   }
@@ -26,33 +23,18 @@ void Record(Job& job, ConversionOutcome outcome) {
   job.result = ConversionResultName(kSucceeded);
 }
 
-void WriteFailed(Job& job, platform::OutputResult result) {
-  const Failure failure = result == platform::OutputResult::DiskFull
-                              ? Failure::DiskFull
-                              : Failure::DestinationNotWritable;
-  Fail(job, kWriteFailed, Describe({failure, {}, job.destination}));
-}
-
 void ConvertKeepingSmaller(Job& job, const JpegSettings& settings) {
-  platform::StagedOutput staged;
-  if (const platform::OutputResult reserved = staged.Reserve(job.destination);
-      reserved != platform::OutputResult::Ok) {
-    WriteFailed(job, reserved);
-    return;
-  }
-  Record(job, ConvertToJpegWithReason(job.source.c_str(), staged.Path().c_str(), settings));
+  // A source whose size is unknown keeps its output.
+  SizeLimitedOutput output;
+  if (job.sourceBytes) output.largestKept = *job.sourceBytes;
+  Record(job,
+         ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings, output));
   if (job.verdict != Verdict::Converted) return;
-  job.outputBytes = platform::RegularFileSize(staged.Path().c_str());
-  if (job.sourceBytes && job.outputBytes && *job.outputBytes > *job.sourceBytes) {
+  job.outputBytes = output.bytes;
+  if (!output.kept) {
     job.verdict = Verdict::Skipped;
     job.result = kSkipped;
     job.reason = "output larger than its source";
-    return;
-  }
-  if (const platform::OutputResult committed = staged.Commit();
-      committed != platform::OutputResult::Ok) {
-    job.outputBytes.reset();
-    WriteFailed(job, committed);
   }
 }
 

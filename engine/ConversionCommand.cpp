@@ -125,8 +125,10 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
   return ReadImageFileWithReason(path, target).result;
 }
 
-ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings) {
+namespace {
+
+ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
+                          const JpegSettings& settings, SizeLimitedOutput* limit) {
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
       settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
@@ -138,10 +140,23 @@ ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* de
 
   JpegCodec codec;
   if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
-                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr) == 1) {
+                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr,
+                  limit) == 1) {
     return {kSucceeded, {}};
   }
   return {kWriteFailed, {codec.LastFailure(), {}, destinationPath}};
+}
+
+}  // namespace
+
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const JpegSettings& settings) {
+  return Convert(sourcePath, destinationPath, settings, nullptr);
+}
+
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const JpegSettings& settings, SizeLimitedOutput& output) {
+  return Convert(sourcePath, destinationPath, settings, &output);
 }
 
 void ReleaseReusableMemory() {

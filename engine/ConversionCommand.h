@@ -6,6 +6,7 @@
 #include "engine/JpegSettings.h"
 #include "engine/PictureFacts.h"
 #include "engine/RasterImage.h"
+#include "engine/SizeLimitedOutput.h"
 
 namespace dropshrink {
 
@@ -37,6 +38,11 @@ struct ConversionOutcome {
 // ConvertToJpeg with its settings named, also telling why it failed.
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
                                           const JpegSettings& settings);
+// The same, keeping the output only when it is no larger than `output` allows: a larger one is
+// dropped before it ever has a name and the destination stays as it was. kSucceeded either way;
+// `output` says which, and how large the output was.
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const JpegSettings& settings, SizeLimitedOutput& output);
 
 // Offers the file to every reader in turn; the first whose Open accepts it
 // decodes it. kSucceeded, kSourceMissing or kSourceUnreadable.

@@ -291,22 +291,22 @@ int JpegCodec::Write(const char* path, const RasterImage& image, int quality, in
 int JpegCodec::Write(const char* path, const RasterImage& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
                      ProgressCallback progress) {
-  return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false,
-                    progress);
+  return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false, progress,
+                    nullptr);
 }
 
 int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
-                     ProgressCallback progress) {
-  const int written =
-      WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, true, progress);
+                     ProgressCallback progress, SizeLimitedOutput* limit) {
+  const int written = WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts,
+                                 true, progress, limit);
   image.Release();
   return written;
 }
 
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                           int optimizeCoding, int smoothing, const PictureFacts& facts,
-                          bool sourceSpent, ProgressCallback progress) {
+                          bool sourceSpent, ProgressCallback progress, SizeLimitedOutput* limit) {
   Close();
   const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
@@ -324,6 +324,12 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, int qualit
     failure = Encode(output.Stream(), image, encoding, progress);
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
+  if (failure == Failure::None && limit != nullptr) {
+    failure = FailureOf(output.Written(limit->bytes));
+    limit->kept = failure == Failure::None && limit->bytes <= limit->largestKept;
+    // Destroyed uncommitted, the output goes without ever having had a name.
+    if (failure == Failure::None && !limit->kept) return 1;
+  }
   if (failure == Failure::None) failure = FailureOf(output.Commit());
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);

@@ -4,6 +4,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/SizeLimitedOutput.h"
 #include "engine/readers/JpegBlockArrays.h"
 #include "engine/readers/JpegClientData.h"
 #include "engine/readers/JpegMarkerNotes.h"
@@ -32,16 +33,19 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   int Write(const char* path, const RasterImage& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress);
   // The same for a picture that is not needed afterwards, which it releases: the encoder keeps
-  // its working data in rows it has already read, so the two share most of their memory.
+  // its working data in rows it has already read, so the two share most of their memory. With a
+  // `limit`, an output larger than it allows is dropped before it has a name, the destination
+  // left as it was, and the write still succeeds; `limit` says what became of it.
   int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
-            int smoothing, const PictureFacts& facts, ProgressCallback progress);
+            int smoothing, const PictureFacts& facts, ProgressCallback progress,
+            SizeLimitedOutput* limit = nullptr);
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
 
   int WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                  int optimizeCoding, int smoothing, const PictureFacts& facts, bool sourceSpent,
-                 ProgressCallback progress);
+                 ProgressCallback progress, SizeLimitedOutput* limit);
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();

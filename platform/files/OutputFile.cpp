@@ -94,6 +94,15 @@ OutputResult OutputFile::Open(const char* destination) {
   return OutputResult::Ok;
 }
 
+OutputResult OutputFile::Written(std::uint64_t& bytes) {
+  if (stream_ == nullptr) return OutputResult::NotWritable;
+  if (std::fflush(stream_) != 0) return OutputResultOf(errno);
+  const off_t end = ftello(stream_);
+  if (end < 0) return OutputResultOf(errno);
+  bytes = static_cast<std::uint64_t>(end);
+  return OutputResult::Ok;
+}
+
 OutputResult OutputFile::Commit() {
   if (stream_ == nullptr) return OutputResult::NotWritable;
   if (std::fflush(stream_) != 0) return OutputResultOf(errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,8 @@ class OutputFile {
   OutputResult Open(const char* destination);
   // Where the bytes go between Open and Commit.
   std::FILE* Stream() const { return stream_; }
+  // Flushes the stream and tells how many bytes it holds.
+  OutputResult Written(std::uint64_t& bytes);
   // Flushes to the disk, closes and renames over the destination.
   OutputResult Commit();
 

@@ -357,30 +357,30 @@ int RunAndSignal(const std::vector<std::string>& arguments, int signal,
 // Interrupted at any point, the program leaves either the older output byte for byte or the
 // complete new one, and caught signals end it with 128 + the signal and no half-written output.
 // A signal can still end it the default way before the handler is set or once the work is done.
-// Not even a killed run leaves its pixel store behind. Every other run keeps its output aside for
-// --skip-larger before it may replace the destination, and that file must go too.
+// Not even a killed run leaves its pixel store or a partial output behind, with or without
+// --skip-larger, which looks at the output's size before it may replace the destination.
 TEST(CliTest, AnInterruptedRunLeavesNothingBehind) {
   ScopedTempDir dir;
   testing::WriteBytes(dir.File("big.bmp"), testing::Bitmap24(testing::PhotoLike(3000, 2000, 3)));
   std::filesystem::create_directory(dir.Path() / "out");
   const std::string destination = dir.File("out/big_压缩.jpg");
   const std::vector<std::string> plain = {"-o", dir.File("out"), dir.File("big.bmp")};
-  const std::vector<std::string> staged = {"--skip-larger", "-o", dir.File("out"),
-                                           dir.File("big.bmp")};
+  const std::vector<std::string> keepingSmaller = {"--skip-larger", "-o", dir.File("out"),
+                                                   dir.File("big.bmp")};
   ASSERT_EQ(RunCommand(Cli() + " -o " + dir.File("out") + " " + dir.File("big.bmp")).status, 0);
   const testing::Bytes complete = ReadBytes(destination);
   const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
 
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     bool caught = false;
-    bool stage = false;
+    bool skipLarger = false;
     for (const int delay : {0, 10, 30, 60, 100, 150, 250, 400, 700}) {
-      stage = !stage;
+      skipLarger = !skipLarger;
       SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay) + " ms" +
-                   (stage ? " with --skip-larger" : ""));
+                   (skipLarger ? " with --skip-larger" : ""));
       testing::WriteBytes(destination, older);
-      const int status =
-          RunAndSignal(stage ? staged : plain, signal, std::chrono::milliseconds(delay));
+      const int status = RunAndSignal(skipLarger ? keepingSmaller : plain, signal,
+                                      std::chrono::milliseconds(delay));
       ASSERT_NE(status, -1) << "still running after its deadline";
       const bool interrupted = WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal;
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
@@ -391,13 +391,8 @@ TEST(CliTest, AnInterruptedRunLeavesNothingBehind) {
       const testing::Bytes left = ReadBytes(destination);
       EXPECT_TRUE(left == older || left == complete);
       EXPECT_TRUE(FilesStartingWith(dir.Path(), "RVKCLASS").empty());
-      // The engine's output has no name until it is complete; only the file --skip-larger
-      // stages under a name is left when nothing can run at the end.
-      if (signal != SIGKILL || !stage) {
-        EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
-      }
-      for (const std::string& name : FilesStartingWith(dir.File("out"), ".dropshrink-"))
-        std::filesystem::remove(dir.Path() / "out" / name);
+      // The output has no name until it is complete.
+      EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
     }
     if (signal != SIGKILL) {
       EXPECT_TRUE(caught) << strsignal(signal) << " never landed mid-run";

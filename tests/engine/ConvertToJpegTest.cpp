@@ -295,6 +295,29 @@ TEST(ConvertToJpegTest, EveryEdgeOfTheBlockGridEncodesLikeCjpeg) {
   }
 }
 
+// An output over its size limit is dropped before it has a name: the destination keeps its older
+// bytes and the folder holds nothing new. One exactly at the limit is kept.
+TEST(ConvertToJpegTest, AnOutputOverItsSizeLimitLeavesTheDestinationAsItWas) {
+  ScopedTempDir dir;
+  const std::string photo = dir.File("photo.bmp");
+  WriteBytes(photo, testing::Bitmap24(kPhoto));
+  ASSERT_EQ(ConvertToJpeg(photo.c_str(), dir.File("full.jpg").c_str(), 0, 75, 1, 0), kSucceeded);
+  const Bytes full = ReadBytes(dir.File("full.jpg"));
+  const Bytes older = {'o', 'l', 'd'};
+  for (const std::uint64_t largest : {std::uint64_t{full.size() - 1}, std::uint64_t{full.size()}}) {
+    SCOPED_TRACE(largest);
+    WriteBytes(dir.File("out.jpg"), older);
+    SizeLimitedOutput output{.largestKept = largest};
+    const ConversionOutcome outcome = ConvertToJpegWithReason(
+        photo.c_str(), dir.File("out.jpg").c_str(), kApplicationSettings, output);
+    EXPECT_EQ(outcome.result, kSucceeded);
+    EXPECT_EQ(output.bytes, full.size());
+    EXPECT_EQ(output.kept, largest == full.size());
+    EXPECT_TRUE(ReadBytes(dir.File("out.jpg")) == (output.kept ? full : older));
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"full.jpg", "out.jpg", "photo.bmp"}));
+  }
+}
+
 // The pixel store is the first thing a decode needs from the temporary folder.
 TEST(ConvertToJpegTest, ATemporaryFolderWithoutRoomSaysSoAndNamesTheFolder) {
   ScopedTempDir dir;
