@@ -99,20 +99,21 @@ std::size_t JpegBlockArrays::PlaceInReadRows(j_common_ptr info, JBLOCK* fresh) {
       anyLeft = true;
       const std::size_t blocks = std::size_t{array.rowsPerBand} * array.blocksPerRow;
       const std::size_t bytes = blocks * sizeof(JBLOCK);
-      JBLOCK* place = nullptr;
-      if (bytes <= bytesRead && used <= bytesRead - bytes) {
-        place = reinterpret_cast<JBLOCK*>(readRows_.first + used);
+      const bool fits = bytes <= bytesRead && used <= bytesRead - bytes;
+      if (fresh != nullptr) {
+        JBLOCK* place =
+            fits ? reinterpret_cast<JBLOCK*>(readRows_.first + used) : fresh + freshBlocks;
+        JBLOCKROW row = place;
+        for (JDIMENSION k = 0; k < array.rowsPerBand; ++k, row += array.blocksPerRow) {
+          array.rowStarts[band * array.rowsPerBand + k] = row;
+        }
+        if (array.preZero) std::memset(place, 0, bytes);
+      }
+      if (fits) {
         used += bytes;
       } else {
-        place = fresh + freshBlocks;
         freshBlocks += blocks;
       }
-      if (fresh == nullptr) continue;
-      JBLOCKROW row = place;
-      for (JDIMENSION k = 0; k < array.rowsPerBand; ++k, row += array.blocksPerRow) {
-        array.rowStarts[band * array.rowsPerBand + k] = row;
-      }
-      if (array.preZero) std::memset(place, 0, bytes);
     }
     if (!anyLeft) return freshBlocks;
   }
