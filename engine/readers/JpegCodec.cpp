@@ -176,8 +176,8 @@ Failure Encode(std::FILE* out, const RasterImage& image, const Encoding& encodin
     // A failed Create says why; no reason means a depth the conversion does not take.
     return conv.LastFailure() == Failure::None ? Failure::Unsupported : conv.LastFailure();
   }
-  const Encoding fromCopy{encoding.quality,   encoding.colour, encoding.optimizeCoding,
-                          encoding.smoothing, encoding.facts,  true};
+  Encoding fromCopy = encoding;
+  fromCopy.sourceSpent = true;
   const Failure failure = Compress(out, conv, fromCopy, progress);
   conv.Release();
   return failure;
@@ -324,13 +324,14 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, int qualit
     failure = Encode(output.Stream(), image, encoding, progress);
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
-  if (failure == Failure::None && limit != nullptr) {
+  bool keep = failure == Failure::None;
+  if (keep && limit != nullptr) {
     failure = FailureOf(output.Written(limit->bytes));
-    limit->kept = failure == Failure::None && limit->bytes <= limit->largestKept;
-    // Destroyed uncommitted, the output goes without ever having had a name.
-    if (failure == Failure::None && !limit->kept) return 1;
+    keep = failure == Failure::None && limit->bytes <= limit->largestKept;
   }
-  if (failure == Failure::None) failure = FailureOf(output.Commit());
+  // Destroyed uncommitted, an output not kept goes without ever having had a name.
+  if (keep) failure = FailureOf(output.Commit());
+  if (limit != nullptr) limit->kept = keep && failure == Failure::None;
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);
   return failure == Failure::None ? 1 : 0;
