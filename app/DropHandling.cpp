@@ -1,24 +1,33 @@
 #include "app/DropHandling.h"
 
 #include <chrono>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
-#include "app/FolderWalk.h"
+#include "app/BatchOutcome.h"
+#include "app/DropPlan.h"
 #include "app/Globals.h"
+#include "app/MainWindow.h"
 #include "app/OutputPath.h"
-#include "app/SupportedImage.h"
-#include "engine/ConversionCommand.h"
+#include "app/StatusPictures.h"
+#include "app/WindowBatch.h"
 #include "platform/files/DesktopFolder.h"
 #include "platform/files/Files.h"
 #include "platform/window/FolderBrowser.h"
+#include "platform/window/Settings.h"
+#include "platform/window/TextList.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
 
 namespace app {
 namespace {
 
-constexpr std::string_view kItemSeparator = "\r\n";
 constexpr std::chrono::milliseconds kDoneShownFor{1500};
+constexpr std::string_view kLastDestinationKey = "lastDestination";
+
+// Counts the drops, so that a step posted for one drop does nothing after the next has begun.
+unsigned dropNumber = 0;
 
 void SetMainWindowOnTop(bool on) {
   platform::SetAlwaysOnTop(MainSkin->GetHandle(), on);
@@ -30,44 +39,63 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Several items: a piece after the last separator counts only when it is not empty.
-std::vector<std::string> SplitItems(std::string_view dropped) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (std::size_t at = dropped.find(kItemSeparator); at != std::string_view::npos;
-       at = dropped.find(kItemSeparator, start)) {
-    items.emplace_back(dropped.substr(start, at - start));
-    start = at + kItemSeparator.size();
+void ShowOutcome(platform::ImageHandle picture) {
+  ShowStatusImage(picture);
+  platform::ShowLabel(MainSkin->GetHandle(), kResultsLabelName, true);
+  OutcomeShown = true;
+}
+
+void TakeOutcomeAway() {
+  if (!std::exchange(OutcomeShown, false)) return;
+  platform::ShowLabel(MainSkin->GetHandle(), kResultsLabelName, false);
+  ShowStatus(resources::DragHintPicture());
+}
+
+void OnBatchProgress(std::size_t done) {
+  ShowStatusImage(ProgressPicture(done, Batch->Total()));
+}
+
+void OnBatchFinished() {
+  const BatchOutcome outcome = SumUp(Batch->Jobs());
+  Batch.reset();
+  for (const std::string& line : outcome.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
+  NotConverted = outcome.notConverted;
+  platform::SetDropsAccepted(MainSkin->GetHandle(), true);
+
+  if (outcome.notConverted.empty() && outcome.converted > 0) {
+    ShowStatus(resources::DonePicture());
+    platform::PostTask(
+        [drop = dropNumber] {
+          if (drop == dropNumber && !BatchRunning()) ShowStatus(resources::DragHintPicture());
+        },
+        kDoneShownFor);
+    return;
   }
-  if (start < dropped.size()) items.emplace_back(dropped.substr(start));
-  return items;
+  ShowOutcome(outcome.converted == 0 && outcome.found == 0
+                  ? NothingToConvertPicture()
+                  : NotConvertedPicture(outcome.notConverted.size()));
 }
 
 }  // namespace
 
 void OnFilesDropped(std::string& dropped) {
+  if (BatchRunning()) return;
+  ++dropNumber;
+  TakeOutcomeAway();
+
   SetMainWindowOnTop(false);
-  std::string desktop = platform::DesktopFolder();
-  if (desktop.back() != platform::kPathSeparator) desktop += platform::kPathSeparator;
-  OutputFolder = BrowseForFolder(desktop, "另存至", false, true);
+  OutputFolder = BrowseForFolder(StartFolder(), "另存至", false, true);
   SetMainWindowOnTop(true);
   // Cancelling the browser ends the drop: there is nowhere to write to.
   if (OutputFolder.empty()) return;
+  platform::WriteSetting(kLastDestinationKey, OutputFolder);
   if (OutputFolder.back() != platform::kPathSeparator) OutputFolder += platform::kPathSeparator;
 
-  ShowStatus(resources::LoadingPicture());
-  if (dropped.find(kItemSeparator) == std::string::npos) {
-    // One item: a file is converted and a folder walked; each test finds nothing in the other.
-    ProcessFile(dropped);
-    ConvertFolder(dropped);
-  } else {
-    for (const std::string& item : SplitItems(dropped)) ProcessFile(item);
-  }
-  // The window sits idle until the next drop; it keeps nothing from this one.
-  dropshrink::ReleaseReusableMemory();
-  ShowStatus(resources::DonePicture());
-  platform::Sleep(kDoneShownFor);
-  ShowStatus(resources::DragHintPicture());
+  // Taken away before the batch starts, so that no drop lands while it runs.
+  platform::SetDropsAccepted(MainSkin->GetHandle(), false);
+  Batch = std::make_unique<WindowBatch>(PlanDrop(DroppedItems(dropped), OutputFolder),
+                                        WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
+  ShowStatusImage(ProgressPicture(0, Batch->Total()));
 }
 
 std::string BrowseForFolder(std::string_view startFolder, std::string_view title, bool includeFiles,
@@ -84,26 +112,38 @@ std::string BrowseCallback() {
   return BrowseStartFolder;
 }
 
-void ProcessFile(const std::string& path) {
-  if (!IsSupportedImage(path)) return;
-  // Every result is left alone: the batch goes on with the next picture.
-  dropshrink::ConvertToJpegWithReason(path.c_str(), MakeOutputPath(path).c_str(),
-                                      dropshrink::kApplicationSettings);
-  // A batch of hundreds of photos must not look hung to the desktop.
-  platform::LetHousekeepingThrough();
+std::string StartFolder() {
+  std::string folder = platform::ReadSetting(kLastDestinationKey);
+  if (folder.empty() || !platform::IsFolder(folder.c_str())) folder = platform::DesktopFolder();
+  if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+  return folder;
 }
 
 std::string MakeOutputPath(std::string_view path) {
   return app::MakeOutputPath(OutputFolder, path);
 }
 
-void ConvertFolder(std::string_view folder) {
-  for (const std::string& path : FolderFiles(folder)) ProcessFile(path);
-}
-
 void ShowStatus(std::span<const std::uint8_t> picture) {
   StatusPicture->SetImageFromBytes(picture);
   MainSkin->Refresh();
+}
+
+void ShowStatusImage(platform::ImageHandle image) {
+  StatusPicture->SetImage(image);
+  MainSkin->Refresh();
+}
+
+bool BatchRunning() {
+  return Batch != nullptr;
+}
+
+void StopBatch() {
+  if (Batch) Batch->Stop();
+}
+
+void OnResultsClicked() {
+  TakeOutcomeAway();
+  platform::ShowTextList({.title = "Not converted", .lines = NotConverted});
 }
 
 }  // namespace app

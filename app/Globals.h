@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "app/WindowBatch.h"
 
 #include "skin/PngPictureBox.h"
 #include "skin/SkinWindow.h"
@@ -18,5 +21,12 @@ extern std::unique_ptr<skin::SkinWindow> HelpSkin;
 extern std::string OutputFolder;
 // The folder the folder browser selects when it opens.
 extern std::string BrowseStartFolder;
+
+// The drop's batch while it runs.
+extern std::unique_ptr<WindowBatch> Batch;
+// What the last drop did not convert, and why: "SOURCE: REASON".
+extern std::vector<std::string> NotConverted;
+// The outcome of a drop that did not convert everything is on show, until a click or a drop.
+extern bool OutcomeShown;
 
 }  // namespace app

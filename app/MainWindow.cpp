@@ -25,7 +25,12 @@ platform::WindowDefinition MainWindowDefinition() {
           .onCreated = OnMainWindowCreated,
           .labels = {{"HelpLabel", "帮助", {0, 0, 80, 20}, OnHelpClicked},
                      {"MinimizeLabel", "最小化", {348, 0, 366, 20}, OnMinimizeClicked},
-                     {"CloseLabel", "关闭", {370, 0, 388, 20}, OnCloseClicked}},
+                     {"CloseLabel", "关闭", {370, 0, 388, 20}, OnCloseClicked},
+                     {.name = kResultsLabelName,
+                      .text = "结果",
+                      .rect = {20, 24, 380, 100},
+                      .onLeftButtonUp = OnResultsClicked,
+                      .visible = false}},
           .dropTargets = {{kDropTargetName, "拖放对象", {136, 32, 166, 62}, OnFilesDropped}}};
 }
 
@@ -48,6 +53,7 @@ void OnMinimizeClicked() {
 }
 
 void OnCloseClicked() {
+  StopBatch();
   platform::DestroyWindow(MainWindow());
 }
 

@@ -5,6 +5,9 @@
 namespace app {
 
 inline constexpr const char* kMainWindowName = "MainWindow";
+// Over the status text; shown only while the window shows the outcome of a drop that did not
+// convert everything, so that elsewhere and otherwise a press moves the window.
+inline constexpr const char* kResultsLabelName = "ResultsLabel";
 
 // The small window files are dropped on: 400 x 100 at (50, 50), always on top, moved by a press
 // anywhere outside its labels.

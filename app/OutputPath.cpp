@@ -20,4 +20,11 @@ std::string MakeOutputPath(std::string_view folder, std::string_view source) {
   return path;
 }
 
+bool IsShrunkCopy(std::string_view path, std::string_view suffix) {
+  constexpr std::string_view kJpeg = ".jpg";
+  if (suffix.empty() || !path.ends_with(kJpeg)) return false;
+  path.remove_suffix(kJpeg.size());
+  return path.ends_with(suffix);
+}
+
 }  // namespace app

@@ -12,4 +12,9 @@ inline constexpr std::string_view kOutputSuffix = "_压缩.jpg";
 // "_压缩.jpg". A name without any suffix is kept whole.
 std::string MakeOutputPath(std::string_view folder, std::string_view source);
 
+// True when the file's name ends in the suffix followed by ".jpg", as every output made with that
+// suffix does: a walk leaves such files out, so that a folder dropped twice is not shrunk twice.
+// With an empty suffix no name is taken for an output.
+bool IsShrunkCopy(std::string_view path, std::string_view suffix);
+
 }  // namespace app

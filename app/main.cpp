@@ -1,6 +1,9 @@
 // dropshrink: the window that photos are dropped on.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Application.h"
 #include "platform/desktop/DesktopSession.h"
@@ -10,10 +13,11 @@ namespace {
 constexpr int kUsageError = 2;
 
 constexpr const char* kHelp =
-    "usage: dropshrink\n"
+    "usage: dropshrink [PATH]...\n"
     "Opens a small window. Drop pictures, or one folder of them, on it and choose a\n"
     "folder: every JPEG, BMP, TIFF, PNG, PCX and Photo CD picture is written there as\n"
     "<name>_压缩.jpg (colour JPEG, quality 75, optimised Huffman tables).\n"
+    "PATHs given are taken as if dropped on the window (a file manager's Open With).\n"
     "Click Help for help, - to minimise, X to quit. For scripts, see dropshrink-cli.\n";
 
 }  // namespace
@@ -27,10 +31,19 @@ int main(int argc, char** argv) {
     std::puts("dropshrink " DROPSHRINK_VERSION);
     return 0;
   }
-  if (argc > 1) {
-    std::fprintf(stderr, "dropshrink: takes no arguments\n%s", kHelp);
-    return kUsageError;
+  std::vector<std::string> paths;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+      std::fprintf(stderr, "dropshrink: unknown option %s\n%s", argv[i], kHelp);
+      return kUsageError;
+    } else {
+      paths.emplace_back(argument);
+    }
   }
   platform::DesktopSession session(argc, argv);
-  return app::RunApplication();
+  return app::RunApplication(paths);
 }

@@ -41,7 +41,7 @@ void RunBatch(std::vector<Job>& jobs, int threads, const BatchCalls& calls) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return finished[earlier[i]] != 0; });
       }
-      calls.convert(jobs[i]);
+      if (!calls.stopped || !calls.stopped()) calls.convert(jobs[i]);
       {
         std::lock_guard lock(mutex);
         finished[i] = 1;

@@ -21,6 +21,8 @@ struct BatchCalls {
   // On the calling thread, whenever `tickEvery` passes without a job reaching `done`.
   std::function<void()> tick;
   std::chrono::milliseconds tickEvery{100};
+  // From any thread: once it holds, no further job is started; those not started stay pending.
+  std::function<bool()> stopped;
 };
 
 // Runs `convert` on every job on up to `threads` threads at once. Jobs that share a destination

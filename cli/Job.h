@@ -30,4 +30,14 @@ struct Job {
   std::optional<std::uint64_t> outputBytes;
 };
 
+// A source that is not converted, and why.
+inline Job SkippedJob(std::string source, std::string reason) {
+  Job job;
+  job.source = std::move(source);
+  job.verdict = Verdict::Skipped;
+  job.result = kSkipped;
+  job.reason = std::move(reason);
+  return job;
+}
+
 }  // namespace dropshrink::cli

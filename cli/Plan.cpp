@@ -80,6 +80,10 @@ void AddFolder(Plan& plan, const std::string& folder, const Options& options) {
   for (const app::WalkedFile& file : tree.files) {
     if (!app::IsSupportedImage(file.path)) continue;
     if (!output.empty() && inOutput.Holds(file.subfolder)) continue;
+    if (app::IsShrunkCopy(file.path, options.suffix)) {
+      plan.jobs.push_back(SkippedJob(file.path, "already a shrunk copy"));
+      continue;
+    }
     if (options.outputFolder.empty()) {
       plan.jobs.push_back(PlannedJob(file.path, FolderOf(file.path), options));
       continue;
@@ -105,12 +109,9 @@ Plan MakePlan(const Options& options) {
           options.outputFolder.empty() ? FolderOf(path) : options.outputFolder;
       plan.jobs.push_back(PlannedJob(path, folder, options));
     } else {
-      Job& job = plan.jobs.emplace_back();
-      job.source = path;
-      job.verdict = Verdict::Skipped;
-      job.result = kSkipped;
-      job.reason =
-          "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd";
+      plan.jobs.push_back(SkippedJob(
+          path,
+          "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd"));
     }
   }
   return plan;

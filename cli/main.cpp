@@ -87,7 +87,8 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
                   progress.bytesDone += job.sourceBytes.value_or(0);
                   draw();
                 },
-            .tick = draw});
+            .tick = draw,
+            .stopped = {}});
   bar.Erase();
 }
 

@@ -91,15 +91,17 @@ void DesktopPresenter::RunUntil(const std::function<bool()>& done) {
   loops_.pop_back();
 }
 
-void DesktopPresenter::LetHousekeepingThrough() {
-  ++housekeeping_;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  --housekeeping_;
-  // Runs in the next housekeeping too, where it finds the work still going and waits again.
-  if (housekeeping_ == 0 && !closeRequests_.empty() && !honorPosted_) {
-    honorPosted_ = true;
-    QTimer::singleShot(0, queue_.get(), [this] { HonorCloseRequests(); });
-  }
+void DesktopPresenter::Post(std::function<void()> task, std::chrono::milliseconds delay) {
+  // Queued, because the caller may be another thread; the timer starts on this one.
+  QMetaObject::invokeMethod(
+      queue_.get(),
+      [this, task = std::move(task), delay] {
+        QTimer::singleShot(delay, queue_.get(), [this, task] {
+          task();
+          EndFinishedLoops();
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* DesktopPresenter::WidgetOf(WindowHandle window) const {
@@ -114,22 +116,11 @@ void DesktopPresenter::Dispatch(WindowHandle window, Message message, WParam wPa
 }
 
 bool DesktopPresenter::TakesDrops() const {
-  // The drag protocol's messages are no user input to Qt: housekeeping must refuse them here.
-  return !dropPending_ && housekeeping_ == 0;
+  return !dropPending_;
 }
 
 void DesktopPresenter::RequestClose(WindowHandle window) {
-  if (housekeeping_ == 0) {
-    DestroyWindow(window);
-  } else if (std::ranges::find(closeRequests_, window) == closeRequests_.end()) {
-    closeRequests_.push_back(window);
-  }
-}
-
-void DesktopPresenter::HonorCloseRequests() {
-  honorPosted_ = false;
-  if (housekeeping_ > 0) return;
-  for (const WindowHandle window : std::exchange(closeRequests_, {})) DestroyWindow(window);
+  DestroyWindow(window);
 }
 
 void DesktopPresenter::QueueDrop(WindowHandle window, std::string text) {

@@ -31,8 +31,7 @@ class DesktopPresenter final : public Presenter, private PresentedWindow::Owner 
   void WindowDestroyed(WindowHandle window) override;
   void BeginSystemMove(WindowHandle window) override;
   void RunUntil(const std::function<bool()>& done) override;
-  // Refuses drags meanwhile; input events and close requests wait for the event loop.
-  void LetHousekeepingThrough() override;
+  void Post(std::function<void()> task, std::chrono::milliseconds delay) override;
 
   // The desktop window of a table window; null before its first picture and after it is gone.
   QWidget* WidgetOf(WindowHandle window) const;
@@ -49,21 +48,15 @@ class DesktopPresenter final : public Presenter, private PresentedWindow::Owner 
   void QueueDrop(WindowHandle window, std::string text) override;
   // Ends every running loop whose condition holds now.
   void EndFinishedLoops();
-  // Destroys the windows whose close waited for housekeeping to end.
-  void HonorCloseRequests();
 
   std::map<WindowHandle, std::unique_ptr<PresentedWindow>> windows_;
   // Widgets of destroyed windows, deleted once the event that destroyed them has returned.
   std::vector<QPointer<QWidget>> leaving_;
   // The innermost loop last.
   std::vector<Loop> loops_;
-  // Owns queued drop deliveries, so that none outlives the presenter.
+  // Owns queued drop deliveries and posted tasks, so that none outlives the presenter.
   std::unique_ptr<QObject> queue_;
-  // Asked during housekeeping: input waits until the long work is over, and so do these.
-  std::vector<WindowHandle> closeRequests_;
-  bool honorPosted_ = false;
   bool dropPending_ = false;
-  int housekeeping_ = 0;
 };
 
 }  // namespace platform

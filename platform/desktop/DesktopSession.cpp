@@ -4,6 +4,7 @@
 
 #include "platform/desktop/DesktopFolderBrowser.h"
 #include "platform/desktop/DesktopPresenter.h"
+#include "platform/desktop/DesktopTextList.h"
 
 namespace platform {
 
@@ -19,8 +20,10 @@ struct DesktopSession::Parts {
   QApplication application;
   DesktopPresenter presenter;
   DesktopFolderBrowser browser;
+  DesktopTextList textList;
   PresenterBinding presenterBinding{presenter};
   FolderBrowserBinding browserBinding{browser};
+  TextListViewerBinding textListBinding{textList};
 };
 
 DesktopSession::DesktopSession(int& argc, char** argv)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/window/Picture.h"
@@ -24,9 +25,13 @@ class Presenter {
   // Runs the windowing system's events (the user's input among them) until done() holds, looking
   // again after every event. Calls nest: a modal window runs one inside the main loop.
   virtual void RunUntil(const std::function<bool()>& done) = 0;
-  // Lets the windowing system's own housekeeping through (repaint, the desktop's liveness
-  // ping) during long work, taking no user input and no drop.
-  virtual void LetHousekeepingThrough() = 0;
+  // From any thread: runs the task on the user-interface thread, inside its event loop, once the
+  // delay has passed; then the loops whose condition holds end.
+  virtual void Post(std::function<void()> task, std::chrono::milliseconds delay) = 0;
+  // Work beside the event loop that will post to it began or ended. A loop with no input left to
+  // wait for (a test's script) waits for such work's posts instead of giving up.
+  virtual void BackgroundWorkBegins() {}
+  virtual void BackgroundWorkEnds() {}
 };
 
 using PresenterBinding = ServiceBinding<Presenter>;

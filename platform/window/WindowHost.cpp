@@ -1,7 +1,6 @@
 #include "platform/window/WindowHost.h"
 
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "platform/window/MessagePoint.h"
@@ -78,7 +77,9 @@ void Forget(WindowHandle window) {
 void DeliverDrop(WindowHandle window, std::string& text) {
   Host& host = TheHost();
   const auto found = host.dropWindows.find(window);
-  if (found == host.dropWindows.end() || host.dropping) return;
+  if (found == host.dropWindows.end() || host.dropping ||
+      (GetWindowStyle(window, StyleField::ExStyle) & kExStyleAcceptFiles) == 0)
+    return;
   // The handler may destroy the window and with it the definition it came from.
   const auto handler =
       host.windows.at(found->second.owner).dropTargets[found->second.index].onFilesDropped;
@@ -149,12 +150,13 @@ WindowHandle Load(const WindowDefinition& definition) {
   host.windows.emplace(window, definition);
   for (std::size_t i = 0; i < definition.labels.size(); ++i) {
     const LabelDefinition& label = definition.labels[i];
-    const WindowHandle child = CreateWindow({.exStyle = kExStyleTransparent,
-                                             .className = kHostLabelClass,
-                                             .text = label.text,
-                                             .style = kStyleChild | kStyleVisible,
-                                             .rect = label.rect,
-                                             .parent = window});
+    const WindowHandle child =
+        CreateWindow({.exStyle = kExStyleTransparent,
+                      .className = kHostLabelClass,
+                      .text = label.text,
+                      .style = label.visible ? kStyleChild | kStyleVisible : kStyleChild,
+                      .rect = label.rect,
+                      .parent = window});
     if (child != 0) host.labels.emplace(child, ControlRef{window, i});
   }
   if (definition.onCreated) {
@@ -206,6 +208,28 @@ bool RegisterDropTarget(WindowHandle owner, std::string_view targetName, WindowH
   return false;
 }
 
+bool ShowLabel(WindowHandle owner, std::string_view labelName, bool shown) {
+  const Host& host = TheHost();
+  const auto found = host.windows.find(owner);
+  if (found == host.windows.end()) return false;
+  for (const auto& [child, control] : host.labels) {
+    if (control.owner != owner || found->second.labels[control.index].name != labelName) continue;
+    const std::uint32_t style = GetWindowStyle(child, StyleField::Style);
+    SetWindowStyle(child, StyleField::Style,
+                   shown ? style | kStyleVisible : style & ~kStyleVisible);
+    return true;
+  }
+  return false;
+}
+
+bool SetDropsAccepted(WindowHandle window, bool on) {
+  if (!IsWindow(window)) return false;
+  const std::uint32_t style = GetWindowStyle(window, StyleField::ExStyle);
+  SetWindowStyle(window, StyleField::ExStyle,
+                 on ? style | kExStyleAcceptFiles : style & ~kExStyleAcceptFiles);
+  return true;
+}
+
 bool SetAlwaysOnTop(WindowHandle window, bool on) {
   return SetWindowTopmost(window, on);
 }
@@ -230,12 +254,16 @@ void RunMessageLoop() {
   if (auto routine = std::exchange(host.exitRoutine, nullptr)) routine();
 }
 
-void LetHousekeepingThrough() {
-  if (Presenter* presenter = CurrentPresenter()) presenter->LetHousekeepingThrough();
+void PostTask(std::function<void()> task, std::chrono::milliseconds delay) {
+  if (Presenter* presenter = CurrentPresenter()) presenter->Post(std::move(task), delay);
 }
 
-void Sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
+BackgroundWork::BackgroundWork() {
+  if (Presenter* presenter = CurrentPresenter()) presenter->BackgroundWorkBegins();
+}
+
+BackgroundWork::~BackgroundWork() {
+  if (Presenter* presenter = CurrentPresenter()) presenter->BackgroundWorkEnds();
 }
 
 }  // namespace platform

@@ -21,6 +21,8 @@ struct LabelDefinition {
   // In the window's client coordinates.
   Rect rect;
   std::function<void()> onLeftButtonUp;
+  // A hidden label takes no clicks: presses there move the window as elsewhere.
+  bool visible = true;
 };
 
 // Takes files dropped on the window it is registered with; it has no window of its own.
@@ -57,6 +59,11 @@ WindowHandle GetLoadedWindow(std::string_view name);
 // From now on files dropped on dropWindow go to the owner's drop target of that name.
 bool RegisterDropTarget(WindowHandle owner, std::string_view targetName, WindowHandle dropWindow);
 
+// Shows or hides the label of this name on the loaded window.
+bool ShowLabel(WindowHandle owner, std::string_view labelName, bool shown);
+// While off, files dragged over the window are answered "not accepted".
+bool SetDropsAccepted(WindowHandle window, bool on);
+
 bool SetAlwaysOnTop(WindowHandle window, bool on);
 bool MinimizeWindow(WindowHandle window);
 
@@ -64,9 +71,17 @@ bool MinimizeWindow(WindowHandle window);
 void SetExitRoutine(std::function<void()> routine);
 // Runs until the start-up window is gone, then calls the exit routine.
 void RunMessageLoop();
-// During long work, between two steps: the desktop's housekeeping, no user input.
-void LetHousekeepingThrough();
-// A plain sleep: nothing is processed meanwhile.
-void Sleep(std::chrono::milliseconds duration);
+// From any thread: the task runs on the user-interface thread, in its event loop, after the delay.
+void PostTask(std::function<void()> task, std::chrono::milliseconds delay = {});
+
+// Work running beside the event loop, which posts its end to the loop, for as long as this
+// lives. Made and destroyed on the user-interface thread.
+class BackgroundWork {
+ public:
+  BackgroundWork();
+  ~BackgroundWork();
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+};
 
 }  // namespace platform

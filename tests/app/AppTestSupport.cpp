@@ -6,7 +6,9 @@
 #include <map>
 
 #include "app/Application.h"
+#include "app/DropHandling.h"
 #include "app/Globals.h"
+#include "app/StatusPictures.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
@@ -51,6 +53,17 @@ void RecordingPresenter::Present(platform::WindowHandle window, const platform::
   for (const auto& [known, knownPixels] : StatusPixels()) {
     if (knownPixels == pixels) name = known;
   }
+  if (name == "other" && app::Batch) {
+    // A progress picture, told by drawing each count it may show.
+    const std::size_t total = app::Batch->Total();
+    for (std::size_t done = 0; done <= total && name == "other"; ++done) {
+      const platform::ImageHandle drawn = app::ProgressPicture(done, total);
+      if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {
+        name = "Progress " + std::to_string(done) + "/" + std::to_string(total);
+      }
+      platform::DisposeImage(drawn);
+    }
+  }
   statuses.push_back({name, std::chrono::steady_clock::now()});
 }
 
@@ -72,6 +85,11 @@ AppTest::~AppTest() {
 
 void AppTest::Drop(const std::string& text) {
   presenter_.Drop(main_, text);
+  FinishBatch();
+}
+
+void AppTest::FinishBatch() {
+  presenter_.RunUntil([] { return !app::BatchRunning(); });
 }
 
 void AppTest::CopySample(const std::string& sample, const std::filesystem::path& to) {

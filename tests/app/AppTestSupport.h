@@ -11,6 +11,7 @@
 
 #include "platform/window/FolderBrowser.h"
 #include "platform/window/HeadlessPresenter.h"
+#include "platform/window/TextList.h"
 #include "platform/window/WindowTable.h"
 #include "tests/support/ScopedTempDir.h"
 
@@ -33,6 +34,13 @@ class ScriptedFolderBrowser : public platform::FolderBrowser {
   std::vector<Asked> asked;
 };
 
+// Keeps every list it is asked to show.
+class RecordingTextList : public platform::TextListViewer {
+ public:
+  void Show(const platform::TextListRequest& request) override { shown.push_back(request); }
+  std::vector<platform::TextListRequest> shown;
+};
+
 // Which status picture each composition of MainWindow showed, and when.
 struct StatusShown {
   std::string picture;
@@ -52,8 +60,11 @@ class AppTest : public ::testing::Test {
   AppTest();
   ~AppTest() override;
 
-  // Drops the text on MainWindow, as the desktop would after the drop has finished.
+  // Drops the text on MainWindow, as the desktop would after the drop has finished, and runs the
+  // event loop until its batch has ended.
   void Drop(const std::string& text);
+  // Runs the event loop until the batch has ended.
+  void FinishBatch();
   // A copy of a sample picture at the path.
   static void CopySample(const std::string& sample, const std::filesystem::path& to);
   // Names of the files directly in the folder, sorted.
@@ -66,6 +77,8 @@ class AppTest : public ::testing::Test {
   platform::PresenterBinding presenterBinding_{presenter_};
   ScriptedFolderBrowser browser_;
   platform::FolderBrowserBinding browserBinding_{browser_};
+  RecordingTextList lists_;
+  platform::TextListViewerBinding listBinding_{lists_};
   platform::WindowHandle main_ = 0;
 };
 

@@ -65,7 +65,6 @@ TEST_F(DropHandlingTest, OneFolderEverySampleAndNothingBelowIt) {
   EXPECT_EQ(FilesIn(out_), kSampleOutputs);
   for (const std::string& output : kSampleOutputs) EXPECT_TRUE(IsJpeg(out_ / output)) << output;
   EXPECT_EQ(FilesIn(home_.Path()), Names{}) << "no temporary file is left";
-  EXPECT_GE(presenter_.Housekeeping(), static_cast<int>(kSamples.size()));
 }
 
 TEST_F(DropHandlingTest, CameraAndScannerNamesAreConverted) {
@@ -104,10 +103,11 @@ TEST_F(DropHandlingTest, SeveralItemsAreConvertedButFoldersAmongThemAreNotWalked
 TEST_F(DropHandlingTest, StatusPicturesInOrderWithTheDoneOneShownForItsTime) {
   CopySample("colour-jpeg.jpg", in_ / "x.jpg");
   Drop((in_ / "x.jpg").string());
+  presenter_.RunUntil([this] { return StatusNames().back() != "Done"; });
 
   const auto& shown = presenter_.statuses;
-  ASSERT_EQ(StatusNames(), (Names{"DragHint", "Loading", "Done", "DragHint"}));
-  EXPECT_GE(shown[3].time - shown[2].time, std::chrono::milliseconds(1500));
+  EXPECT_EQ(StatusNames(), (Names{"DragHint", "Progress 0/1", "Progress 1/1", "Done", "DragHint"}));
+  EXPECT_GE(shown.back().time - shown[shown.size() - 2].time, std::chrono::milliseconds(1500));
 }
 
 TEST_F(DropHandlingTest, AlwaysOnTopIsOffWhileTheBrowserIsOpen) {
@@ -130,7 +130,7 @@ TEST_F(DropHandlingTest, CancelConvertsNothingAndLeavesTheDragHint) {
   EXPECT_TRUE(platform::IsWindowTopmost(main_));
 }
 
-TEST_F(DropHandlingTest, BadDropsConvertWhatTheyCanAndEndOnTheDragHint) {
+TEST_F(DropHandlingTest, BadDropsConvertWhatTheyCan) {
   CopySample("colour-jpeg.jpg", in_ / "-x\ny 照片.jpg");
   std::string many;
   for (int i = 0; i < 10000; ++i)
@@ -144,6 +144,8 @@ TEST_F(DropHandlingTest, BadDropsConvertWhatTheyCanAndEndOnTheDragHint) {
   for (const std::string& drop : drops) Drop(drop);
 
   EXPECT_EQ(FilesIn(out_), Names{"-x\ny 照片_压缩.jpg"});
+  EXPECT_EQ(StatusNames().back(), "Done") << "the last drop converted all it held";
+  presenter_.RunUntil([this] { return StatusNames().back() != "Done"; });
   EXPECT_EQ(StatusNames().back(), "DragHint");
 }
 

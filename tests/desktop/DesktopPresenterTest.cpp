@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DesktopTestSupport.h"
@@ -192,7 +193,7 @@ TEST_F(DesktopPresenterTest, DropsWithNoLocalFileOrOnNoDropTargetAreRefused) {
   EXPECT_TRUE(drops_.empty());
 }
 
-TEST_F(DesktopPresenterTest, NoDropIsTakenWhileOneIsHandledOrDuringHousekeeping) {
+TEST_F(DesktopPresenterTest, NoDropIsTakenWhileOneIsHandledOrWhileDropsAreOff) {
   const WindowHandle main = LoadMain();
   QWidget* widget = Show(main, Solid(400, 100, kBlue));
   ASSERT_NE(widget, nullptr);
@@ -210,21 +211,35 @@ TEST_F(DesktopPresenterTest, NoDropIsTakenWhileOneIsHandledOrDuringHousekeeping)
   onDrop_ = [] {};
   EXPECT_TRUE(SendDrag(*widget, QEvent::DragEnter, files).accepted) << "taken again afterwards";
 
-  bool ran = false;
-  bool takenDuringHousekeeping = true;
-  Post([&] {
-    ran = true;
-    takenDuringHousekeeping = SendDrag(*widget, QEvent::DragEnter, files).accepted;
-    widget->close();
+  platform::SetDropsAccepted(main, false);
+  EXPECT_FALSE(SendDrag(*widget, QEvent::DragEnter, files).accepted) << "drops switched off";
+  platform::SetDropsAccepted(main, true);
+  EXPECT_TRUE(SendDrag(*widget, QEvent::DragEnter, files).accepted);
+}
+
+// Work on another thread reaches the event loop through a post, delayed or not, and a loop whose
+// condition the posted task fulfils ends.
+TEST_F(DesktopPresenterTest, TasksPostedFromAnotherThreadRunInTheEventLoop) {
+  const WindowHandle main = LoadMain();
+  ASSERT_NE(Show(main, Solid(400, 100, kBlue)), nullptr);
+  const Deadline deadline;
+  const std::thread::id loopThread = std::this_thread::get_id();
+  std::vector<std::thread::id> ranOn;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread worker([&] {
+    platform::PostTask([&] { ranOn.push_back(std::this_thread::get_id()); });
+    platform::PostTask(
+        [&] {
+          ranOn.push_back(std::this_thread::get_id());
+          platform::DestroyWindow(main);
+        },
+        std::chrono::milliseconds(200));
   });
-  presenter_.LetHousekeepingThrough();
-  ASSERT_TRUE(ran) << "housekeeping runs what is queued";
-  EXPECT_FALSE(takenDuringHousekeeping);
-  EXPECT_TRUE(platform::IsWindow(main)) << "a close request waits until the work is over";
-  presenter_.LetHousekeepingThrough();
-  EXPECT_TRUE(platform::IsWindow(main));
-  EXPECT_TRUE(WaitUntil([&] { return !platform::IsWindow(main); }));
-  EXPECT_EQ(presenter_.WidgetOf(main), nullptr);
+  platform::RunMessageLoop();
+  worker.join();
+  EXPECT_FALSE(deadline.Expired());
+  EXPECT_EQ(ranOn, (std::vector<std::thread::id>{loopThread, loopThread}));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
 }
 
 TEST_F(DesktopPresenterTest, AReleaseOverTheCloseLabelEndsTheMessageLoop) {

@@ -1,0 +1,184 @@
+// What the window says when a drop's batch ends, and what it does while the batch runs: the
+// outcome shown, the list of what was not converted, standard error, refused drops, X, and the
+// folder the browser starts in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "app/DropHandling.h"
+#include "platform/window/WindowHost.h"
+#include "tests/support/Files.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+constexpr platform::Point kResultsArea{200, 60};
+constexpr platform::Point kCloseArea{379, 10};
+
+class DropOutcomeTest : public AppTest {
+ protected:
+  DropOutcomeTest() {
+    fs::create_directory(in_);
+    fs::create_directory(out_);
+    browser_.answer = out_.string();
+  }
+
+  // A copy of the JPEG sample cut in half.
+  void CutJpeg(const fs::path& to) {
+    CopySample("colour-jpeg.jpg", to);
+    std::vector<unsigned char> bytes = dropshrink::testing::ReadBytes(to.string());
+    bytes.resize(bytes.size() / 2);
+    dropshrink::testing::WriteBytes(to.string(), bytes);
+  }
+
+  bool AcceptsDrops() const {
+    return (platform::GetWindowStyle(main_, platform::StyleField::ExStyle) &
+            platform::kExStyleAcceptFiles) != 0;
+  }
+
+  const fs::path in_ = home_.Path() / "in";
+  const fs::path out_ = home_.Path() / "out";
+};
+
+TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
+  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
+  CopySample("colour-bmp.bmp", in_ / "b.bmp");
+  CutJpeg(in_ / "cut.jpg");
+  std::ofstream(in_ / "notes.txt") << "not a picture";
+
+  ::testing::internal::CaptureStderr();
+  Drop(in_.string());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(FilesIn(out_), (Names{"a_压缩.jpg", "b_压缩.jpg"}));
+  EXPECT_NE(StatusNames().back(), "Done");
+  EXPECT_NE(StatusNames().back(), "DragHint");
+  EXPECT_NE(errors.find((in_ / "cut.jpg").string() + " -> " + (out_ / "cut_压缩.jpg").string() +
+                        ": SourceUnreadable (truncated JPEG data)"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find((in_ / "notes.txt").string() + ": Skipped (not a picture name"),
+            std::string::npos)
+      << errors;
+
+  ASSERT_TRUE(lists_.shown.empty());
+  presenter_.Click(main_, kResultsArea);
+  ASSERT_EQ(lists_.shown.size(), 1u);
+  EXPECT_EQ(lists_.shown[0].lines,
+            (Names{(in_ / "cut.jpg").string() + ": truncated JPEG data",
+                   (in_ / "notes.txt").string() +
+                       ": not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
+                       ".pcx .pcd"}));
+  EXPECT_EQ(StatusNames().back(), "DragHint") << "a click takes the outcome away";
+
+  presenter_.Click(main_, kResultsArea);
+  EXPECT_EQ(lists_.shown.size(), 1u) << "the area takes clicks only while the outcome shows";
+  EXPECT_EQ(presenter_.SystemMoves().back(), main_) << "there a press moves the window again";
+}
+
+TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
+  const struct {
+    const char* name;
+    std::vector<const char*> files;
+    const char* status;
+    std::size_t listed;
+  } cases[] = {
+      {"every picture converted", {"a.jpg"}, "Done", 0},
+      {"nothing to convert", {"a.webp", "b.gif", "c.heic"}, "other", 3},
+      {"an empty folder", {}, "other", 1},
+      {"the later of two pictures with one output name", {"a.jpg", "a.png"}, "other", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = in_ / c.name;
+    fs::create_directory(folder);
+    for (const char* file : c.files) {
+      CopySample(std::string(file).ends_with(".png") ? "palette-png.png" : "colour-jpeg.jpg",
+                 folder / file);
+    }
+    const std::size_t listsBefore = lists_.shown.size();
+    ::testing::internal::CaptureStderr();
+    Drop(folder.string());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(StatusNames().back(), c.status);
+    presenter_.Click(main_, kResultsArea);
+    if (c.listed == 0) {
+      EXPECT_EQ(lists_.shown.size(), listsBefore);
+    } else {
+      ASSERT_EQ(lists_.shown.size(), listsBefore + 1);
+      EXPECT_EQ(lists_.shown.back().lines.size(), c.listed);
+    }
+  }
+  // a.png comes after a.jpg in the folder's order: its output is the one kept.
+  EXPECT_EQ(lists_.shown.back().lines,
+            Names{(in_ / "the later of two pictures with one output name" / "a.jpg").string() +
+                  ": its output was replaced by that of " +
+                  (in_ / "the later of two pictures with one output name" / "a.png").string()});
+}
+
+TEST_F(DropOutcomeTest, AFolderDroppedTwiceIntoItselfIsNotShrunkTwice) {
+  CopySample("colour-jpeg.jpg", in_ / "one.jpg");
+  browser_.answer = in_.string();
+  Drop(in_.string());
+  presenter_.RunUntil([this] { return StatusNames().back() == "DragHint"; });
+  Drop(in_.string());
+  EXPECT_EQ(FilesIn(in_), (Names{"one.jpg", "one_压缩.jpg"}));
+  EXPECT_EQ(StatusNames().back(), "Done") << "the output was left out, not counted as a failure";
+}
+
+TEST_F(DropOutcomeTest, NoDropIsTakenWhileABatchRuns) {
+  for (int i = 0; i < 8; ++i) CopySample("colour-jpeg.jpg", in_ / (std::to_string(i) + ".jpg"));
+  CopySample("colour-jpeg.jpg", home_.Path() / "late.jpg");
+  bool acceptedDuringBatch = true;
+  presenter_.Script([&] {
+    acceptedDuringBatch = AcceptsDrops();
+    presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
+  });
+  Drop(in_.string());
+
+  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+  EXPECT_FALSE(acceptedDuringBatch);
+  EXPECT_TRUE(AcceptsDrops()) << "taken again once the batch is over";
+  EXPECT_EQ(browser_.asked.size(), 1u);
+  EXPECT_EQ(FilesIn(out_).size(), 8u);
+}
+
+TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
+  for (int i = 0; i < 40; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
+  presenter_.Script([&] { presenter_.Click(main_, kCloseArea); });
+  presenter_.Drop(main_, in_.string());
+  platform::RunMessageLoop();
+
+  EXPECT_FALSE(platform::IsWindow(main_));
+  EXPECT_FALSE(app::BatchRunning()) << "the exit routine waited for the batch";
+  for (const std::string& name : FilesIn(out_)) {
+    EXPECT_TRUE(name.ends_with("_压缩.jpg")) << "no partial file: " << name;
+    const auto bytes = dropshrink::testing::ReadBytes((out_ / name).string());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+  }
+  EXPECT_EQ(FilesIn(home_.Path()), Names{}) << "no temporary file is left";
+}
+
+TEST_F(DropOutcomeTest, TheBrowserStartsWhereTheUserLastSaved) {
+  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
+  const std::string desktop = (home_.Path() / "Desktop").string() + "/";
+  Drop((in_ / "a.jpg").string());
+  Drop((in_ / "a.jpg").string());
+  fs::remove_all(out_);
+  Drop((in_ / "a.jpg").string());
+
+  ASSERT_EQ(browser_.asked.size(), 3u);
+  EXPECT_EQ(browser_.asked[0].initialSelection, desktop) << "the first time";
+  EXPECT_EQ(browser_.asked[1].initialSelection, out_.string() + "/");
+  EXPECT_EQ(browser_.asked[2].initialSelection, desktop) << "the last folder is gone";
+}
+
+}  // namespace
+}  // namespace apptest
