@@ -487,6 +487,32 @@ TEST(CliTest, AnOutputFolderInsideTheTreeIsNotWalked) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "in" / "sub" / "small" / "sub" / "small"));
 }
 
+// Outputs beside their sources are found by the next walk: they are listed as skipped, never
+// shrunk again, whatever the suffix; a shrunk copy named on its own is still converted.
+TEST(CliTest, AWalkLeavesOurOwnOutputsOut) {
+  for (const std::string suffix : {"_压缩", ".small"}) {
+    SCOPED_TRACE(suffix);
+    ScopedTempDir dir;
+    MakePictureTree(dir);
+    const std::string command =
+        "cd " + dir.Path().string() + " && " + Cli() + " -r --suffix '" + suffix + "' in";
+    ASSERT_EQ(RunCommand(command).status, 0);
+    const std::vector<std::string> afterFirst = Tree(dir.Path());
+    const SplitRun second = RunSplit(command, dir.File("stderr"));
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(Tree(dir.Path()), afterFirst) << "nothing new was written";
+    EXPECT_NE(second.out.find("in/a" + suffix + ".jpg: Skipped (already a shrunk copy)"),
+              std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("4 converted, 0 failed, 4 skipped"), std::string::npos) << second.out;
+
+    const CommandRun named = RunCommand("cd " + dir.Path().string() + " && " + Cli() +
+                                        " --suffix '" + suffix + "' in/a" + suffix + ".jpg");
+    EXPECT_EQ(named.status, 0) << named.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "in" / ("a" + suffix + suffix + ".jpg")));
+  }
+}
+
 // A subfolder under -o that cannot be made fails the files meant for it, saying why; the others
 // are still converted.
 TEST(CliTest, ASubfolderThatCannotBeMadeFailsItsFiles) {

@@ -12,6 +12,7 @@ if [ $# -ne 5 ]; then
   exit 2
 fi
 dropshrink=$1 drag_source=$2 compose=$3 samples=$4 artefacts=$5
+pictures_dir=$(cd "$(dirname "$0")/../../../resources" && pwd)
 
 for tool in Xvfb xdotool import convert compare djpeg cjpeg; do
   if ! command -v "$tool" >/dev/null; then
@@ -217,6 +218,40 @@ $wanted"
 # all_written FOLDER COUNT
 all_written() { [ "$(find "$1" -mindepth 1 -name '*_压缩.jpg' | wc -l)" -ge "$2" ]; }
 
+# The window's state from the status text's band, judged against ImageMagick's compositions of
+# the pictures in resources/ over the stretched skin: hint, loading (a batch running: its
+# progress is drawn below this band), done, or other (the outcome of a batch that did not convert
+# everything). Notes every closeness for a failure to tell.
+readonly band=340x36+30+32
+# state_of SCREEN [X Y]: the state of MainWindow at (X, Y) on the screenshot, MainWindow's own
+# place unless given.
+state_of() {
+  local x=${2:-$main_x} y=${3:-$main_y}
+  convert "$1" -crop "${main_size}+$x+$y" +repage -crop "$band" +repage "$work/state-band.png"
+  local best=other best_psnr=24 name psnr
+  last_look="status band:"
+  for name in hint loading done; do
+    psnr=$(compare -metric PSNR "$work/state-band.png" "$work/band-$name.png" null: 2>&1 || true)
+    [ "$psnr" = inf ] && psnr=99
+    last_look+=" $name ${psnr} dB"
+    if awk -v p="$psnr" -v b="$best_psnr" 'BEGIN { exit !(p + 0 > b + 0) }'; then
+      best=$name best_psnr=$psnr
+    fi
+  done
+  echo "$best"
+}
+status_state() {
+  import -window root "$work/state.png" 2>/dev/null && state_of "$work/state.png"
+}
+shows_state() { [ "$(status_state)" = "$1" ]; }
+
+# photo OUT: a photo-like 3000 x 2000 JPEG, the same at every call.
+photo() {
+  [ -f "$work/photo.jpg" ] || convert -size 1500x1000 -seed 7 plasma:fractal -blur 0x1 \
+    -resize '3000x2000!' ppm:- | cjpeg -quality 90 >"$work/photo.jpg"
+  cp "$work/photo.jpg" "$1"
+}
+
 # The X server, on a display it picks.
 mkdir -p "$artefacts"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
@@ -240,6 +275,11 @@ QT_QPA_PLATFORM=offscreen "$compose" "$work/composition.png" ||
   fail "the headless composition of MainWindow could not be made"
 # Without a compositing manager X shows a translucent window's premultiplied colour: over black.
 convert "$work/composition.png" -background black -flatten -alpha off "$work/expected.png"
+for state in hint:DragHintPicture loading:LoadingPicture done:DonePicture; do
+  convert "$pictures_dir/SkinPicture.png" -resize "${main_size}!" "$pictures_dir/${state#*:}.png" \
+    -composite -background black -flatten -alpha off -crop "$band" +repage \
+    "$work/band-${state%%:*}.png"
+done
 
 # 1. MainWindow, where it belongs and as the headless code composes it.
 xdotool mousemove "${parking[@]}"
@@ -276,37 +316,139 @@ pictures+=("$drop/假期 照片.JPG" "$drop/scan.tif")
 cp "$samples/palette-png.png" "$drop/sub/inner.png"
 echo "not a picture" >"$drop/notes.txt"
 
-# drop_on_main OUT LOG OUTPUTS PATH...: drags the paths from a new drag source onto MainWindow,
-# chooses OUT, and waits for the OUTPUTS outputs and for the batch's end.
+# drop_on_main OUT LOG PATH...: drags the paths from a new drag source onto MainWindow and
+# chooses OUT in the folder dialog; the batch then runs.
 drop_on_main() {
-  local out=$1 log=$2 outputs=$3
-  shift 3
+  local out=$1 log=$2
+  shift 2
   "$drag_source" "$source_x" "$source_y" "$@" >"$log" 2>&1 &
   local source=$!
   started+=("$source")
   wait_until 20 "drag source on screen" has_window_of_size "$source" 120x80
   drag_and_drop "$log"
-  mkdir -p "$out"
-  choose_folder "$out"
-  wait_until 60 "outputs in $out" all_written "$out" "$outputs"
-  # The batch is over when the window shows the drag hint again.
-  wait_until 30 "drag hint back on MainWindow after the batch" shows_composition
   kill "$source"
   wait "$source" 2>/dev/null || true
+  mkdir -p "$out"
+  choose_folder "$out"
 }
 
-drop_on_main "$work/out 1" "$work/source-folder.log" ${#pictures[@]} "$drop"
+# 3. A folder dropped: every picture directly in it, whatever its case, and none of the rest. Its
+# text file is not converted, so the window ends on that outcome and standard error says why.
+drop_on_main "$work/out 1" "$work/source-folder.log" "$drop"
+wait_until 60 "outputs in $work/out 1" all_written "$work/out 1" ${#pictures[@]}
+wait_until 30 "the outcome on MainWindow after the batch" shows_state other
+grep -qF "$drop/notes.txt: Skipped (not a picture name" "$work/dropshrink.log" ||
+  fail "standard error does not name notes.txt"
 check_outputs "$work/out 1" "${pictures[@]}"
-echo "a dropped folder: ${#pictures[@]} outputs, each as the reference"
+echo "a dropped folder: ${#pictures[@]} outputs, each as the reference; the outcome shown"
 
-# 4. Two files dropped.
+# 4. Two files dropped: both converted, so "All Done!" and then the drag hint.
 two=("$drop/palette-png.png" "$drop/假期 照片.JPG")
-drop_on_main "$work/out 2" "$work/source-files.log" ${#two[@]} "${two[@]}"
+drop_on_main "$work/out 2" "$work/source-files.log" "${two[@]}"
+wait_until 60 "outputs in $work/out 2" all_written "$work/out 2" ${#two[@]}
+wait_until 30 "All Done! after the batch" shows_state done
+wait_until 10 "drag hint back after All Done!" shows_state hint
 check_outputs "$work/out 2" "${two[@]}"
-echo "two dropped files: ${#two[@]} outputs, each as the reference"
+echo "two dropped files: ${#two[@]} outputs, each as the reference; All Done!, then the drag hint"
 
-# 5. X ends the program with status 0.
-click_at "${close_label[@]}"
+# 5. Damaged and foreign files: the outcome is no "All Done!", and a click on it lists each with
+# its reason, in a window the text can be copied from; Escape closes it.
+mixed="$work/mixed"
+mkdir -p "$mixed"
+cp "$samples/colour-jpeg.jpg" "$mixed/good 1.jpg"
+cp "$samples/grey-jpeg.jpg" "$mixed/good 2.jpg"
+head -c "$(($(stat -c %s "$samples/colour-jpeg.jpg") / 2))" "$samples/colour-jpeg.jpg" >"$mixed/cut.jpg"
+echo "not a picture" >"$mixed/notes.txt"
+drop_on_main "$work/out 3" "$work/source-mixed.log" "$mixed"
+wait_until 60 "outputs in $work/out 3" all_written "$work/out 3" 2
+wait_until 30 "the outcome after a batch with failures" shows_state other
+grep -qF "$mixed/cut.jpg -> $work/out 3/cut_压缩.jpg: SourceUnreadable (truncated JPEG data)" \
+  "$work/dropshrink.log" || fail "standard error does not name cut.jpg with its reason"
+grep -qF "$mixed/notes.txt: Skipped (not a picture name" "$work/dropshrink.log" ||
+  fail "standard error does not name notes.txt"
+click_at 200 60
+list=
+find_list() {
+  list=$(xdotool search --all --onlyvisible --pid "$app" --name '^Not converted$' 2>/dev/null |
+    head -n 1)
+  [ -n "$list" ]
+}
+wait_until 20 "the list of what was not converted" find_list
+xdotool windowfocus "$list"
+list_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$list" ]; }
+wait_until 10 "keyboard focus on the list" list_focused
+copied() {
+  xdotool key ctrl+a ctrl+c
+  xclip -o -selection clipboard >"$work/copied.txt" 2>/dev/null &&
+    grep -qxF "$mixed/cut.jpg: truncated JPEG data" "$work/copied.txt" &&
+    grep -qF "$mixed/notes.txt: not a picture name" "$work/copied.txt"
+}
+wait_until 10 "both reasons copied from the list" copied
+[ "$(wc -l <"$work/copied.txt")" -le 2 ] || fail "the list holds more than the two: $(cat "$work/copied.txt")"
+xdotool key Escape
+list_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^Not converted$' >/dev/null; }
+wait_until 10 "Escape closing the list" list_gone
+wait_until 10 "drag hint after the outcome was clicked" shows_state hint
+echo "damaged and foreign files: listed with their reasons on a click, copied, closed by Escape"
+
+# 6. A folder dropped twice with itself as destination: our outputs are not shrunk again.
+self="$work/self"
+mkdir -p "$self"
+cp "$samples/colour-jpeg.jpg" "$self/one.jpg"
+for round in 1 2; do
+  drop_on_main "$self" "$work/source-self-$round.log" "$self"
+  wait_until 60 "the output in the dropped folder" all_written "$self" 1
+  wait_until 30 "All Done! after drop $round into itself" shows_state done
+done
+[ "$(cd "$self" && ls | sort | tr '\n' ' ')" = "one.jpg one_压缩.jpg " ] ||
+  fail "the folder dropped twice into itself holds: $(ls "$self")"
+echo "a folder dropped twice into itself: no _压缩_压缩.jpg"
+
+# 7. A batch of 40 photos: the progress grows and never shrinks, the window moves during it and
+# stays where it was put, and afterwards a click does not make it follow the pointer.
+many="$work/many"
+mkdir -p "$many"
+for i in $(seq -w 1 40); do photo "$many/photo $i.jpg"; done
+drop_on_main "$work/out 4" "$work/source-many.log" "$many"
+wait_until 30 "the batch under way" shows_state loading
+cp "$work/state.png" "$artefacts/x11-progress.png"
+moved_x=$((main_x + 150)) moved_y=$((main_y + 200))
+xdotool mousemove $((main_x + 200)) $((main_y + 60)) mousedown 1 \
+  mousemove $((main_x + 250)) $((main_y + 160)) mousemove $((moved_x + 200)) $((moved_y + 60)) \
+  mouseup 1 mousemove "${parking[@]}"
+main_id=$(windows_of_size "$app" "$main_size")
+at_moved_place() { [ "$(geometry "$main_id" | cut -d' ' -f1,2)" = "$moved_x $moved_y" ]; }
+wait_until 10 "MainWindow at ($moved_x, $moved_y) after the move" at_moved_place
+# The progress below the status band: its dark ink, counted on screenshots while the batch runs.
+progress=()
+deadline=$((SECONDS + 120))
+while import -window root "$work/progress.png" 2>/dev/null &&
+  [ "$(state_of "$work/progress.png" "$moved_x" "$moved_y")" = loading ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the batch of 40 photos did not end within 120 s"
+  progress+=("$(convert "$work/progress.png" -crop "340x26+$((moved_x + 30))+$((moved_y + 70))" \
+    +repage -colorspace Gray -threshold 20% -negate -format '%[fx:round(mean*w*h)]' info:)")
+done
+wait_until 60 "the 40 outputs" all_written "$work/out 4" 40
+at_moved_place || fail "MainWindow left ($moved_x, $moved_y) during the batch"
+previous=0
+for ink in "${progress[@]}"; do
+  [ "$ink" -ge "$previous" ] || fail "the progress shrank: ${progress[*]}"
+  previous=$ink
+done
+[ "${#progress[@]}" -ge 2 ] && [ "${progress[-1]}" -gt "${progress[0]}" ] ||
+  fail "the progress did not grow: ${progress[*]}"
+# The click on Help after the pointer's moves shows they have all been handled: a window stuck to
+# the pointer would have gone and the click would open nothing.
+xdotool mousemove $((moved_x + 200)) $((moved_y + 60)) click 1 mousemove 900 700 mousemove 950 720 \
+  mousemove $((moved_x + 40)) $((moved_y + 10)) click 1 mousemove "${parking[@]}"
+wait_until 20 "HelpWindow after a click and the pointer's moves" has_window_of_size "$app" "$help_size"
+at_moved_place || fail "MainWindow followed the pointer to $(geometry "$main_id")"
+click_at "${ok_label[@]}"
+wait_until 20 "closing of HelpWindow by its OK" has_no_window_of_size "$app" "$help_size"
+echo "40 photos: progress ${progress[*]}; moved during the batch, staying put after a click"
+
+# 8. X ends the program with status 0.
+xdotool mousemove $((moved_x + 379)) $((moved_y + 10)) click 1 mousemove "${parking[@]}"
 exited() {
   [ ! -e "/proc/$app" ] || [ "$(sed 's/.*) //' "/proc/$app/stat" | cut -d' ' -f1)" = Z ]
 }
@@ -315,3 +457,29 @@ status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "dropshrink exited with status $status after X"
 echo "X ended dropshrink with status 0"
+
+# 9. Open With: dropshrink PATH... takes the paths as a drop of them; X during that batch stops it
+# within 2 s, leaving no partial output and no temporary file.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
+"$dropshrink" "$many" >"$work/dropshrink-open-with.log" 2>&1 &
+app=$!
+started+=("$app")
+mkdir -p "$work/out 5"
+choose_folder "$work/out 5"
+wait_until 30 "the first output of the Open With batch" all_written "$work/out 5" 1
+xdotool mousemove $((main_x + 379)) $((main_y + 10)) click 1 mousemove "${parking[@]}"
+clicked=$SECONDS
+wait_until 20 "exit of dropshrink after X during a batch" exited
+[ $((SECONDS - clicked)) -le 2 ] || fail "dropshrink took $((SECONDS - clicked)) s to end after X"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "dropshrink exited with status $status after X during a batch"
+written=$(find "$work/out 5" -mindepth 1 | wc -l)
+[ "$written" -lt 40 ] || fail "X did not stop the batch: all 40 were written"
+leftovers=$(find "$work/out 5" -mindepth 1 ! -name 'photo ??_压缩.jpg'; find "$TMPDIR" -mindepth 1)
+[ -z "$leftovers" ] || fail "left behind after X: $leftovers"
+for output in "$work/out 5"/*; do
+  djpeg "$output" >/dev/null 2>&1 || fail "$output is not a complete JPEG"
+done
+echo "Open With: the batch ran; X during it ended the program in time with $written complete outputs"
