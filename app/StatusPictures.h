@@ -4,10 +4,30 @@
 
 #include "platform/window/Imaging.h"
 
+// Status overlays composed at run time, 400 x 100 and transparent like the embedded ones, in their
+// hand-written style. Each returns a new image the caller owns (dispose it with
+// platform::DisposeImage), 0 when it could not be made. Call them on the user-interface thread:
+// the embedded pieces are loaded at the first call and kept until the program ends.
+//
+// Text is made of the embedded pieces laid side by side from the left, each at its own width,
+// kLineSpacing pixels apart, into a line as high as its pieces. The line is drawn scaled by its
+// preferred scale, or less when it would be wider than kLineMaxWidth, to a size rounded to
+// whole pixels, centred across the picture (left = (400 - scaled width) / 2) at a fixed top.
+// Lines and their tops: the count "done / total" (digits, SlashGlyph, digits) at half size from
+// y 82 under the bar; "<count> not converted" (digits, NotConvertedText) at full size from y 34;
+// NothingToConvertText alone likewise; ListHintText alone at full size from y 71.
+// The bar: BarTrackPicture centred across the picture at y 72, and over it the left
+// width * done / total columns of BarFillPicture (rounded down).
 namespace app {
 
+inline constexpr int kLineSpacing = 2;
+inline constexpr int kLineMaxWidth = 368;
+
+// LoadingPicture with a bar and "done / total" below its ink; done is taken as at most total.
 platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total);
+// "3 not converted" (count >= 1; 0 for a count of 0), with a small hint that a click lists them.
 platform::ImageHandle NotConvertedPicture(std::size_t count);
+// "Nothing to convert", with the same small hint.
 platform::ImageHandle NothingToConvertPicture();
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-// The program's five pictures: complete PNG files (8-bit RGBA), embedded at build time.
+// The program's pictures: complete PNG files (8-bit RGBA), embedded at build time.
 namespace resources {
 
 std::span<const std::uint8_t> SkinPicture();
@@ -11,5 +11,28 @@ std::span<const std::uint8_t> DragHintPicture();
 std::span<const std::uint8_t> LoadingPicture();
 std::span<const std::uint8_t> DonePicture();
 std::span<const std::uint8_t> HelpPicture();
+
+// Pieces of the status pictures composed while running. The glyphs and NotConvertedText share
+// one height and baseline, so that laid side by side they make a line of text; the separator
+// and the words carry their own blank margins.
+std::span<const std::uint8_t> Digit0Glyph();
+std::span<const std::uint8_t> Digit1Glyph();
+std::span<const std::uint8_t> Digit2Glyph();
+std::span<const std::uint8_t> Digit3Glyph();
+std::span<const std::uint8_t> Digit4Glyph();
+std::span<const std::uint8_t> Digit5Glyph();
+std::span<const std::uint8_t> Digit6Glyph();
+std::span<const std::uint8_t> Digit7Glyph();
+std::span<const std::uint8_t> Digit8Glyph();
+std::span<const std::uint8_t> Digit9Glyph();
+std::span<const std::uint8_t> SlashGlyph();
+std::span<const std::uint8_t> NotConvertedText();
+std::span<const std::uint8_t> NothingToConvertText();
+// "click for the list", in smaller letters.
+std::span<const std::uint8_t> ListHintText();
+// The progress bar's outlined track and its fill, the same size: the fill is drawn over the
+// track, cut from its left end.
+std::span<const std::uint8_t> BarTrackPicture();
+std::span<const std::uint8_t> BarFillPicture();
 
 }  // namespace resources

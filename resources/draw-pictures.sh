@@ -73,6 +73,58 @@ status_picture "Drag Your Files Here" 38 35 364 68 DragHintPicture.png
 status_picture "Loading..." 122 35 273 68 LoadingPicture.png
 status_picture "All Done!" 127 36 268 58 DonePicture.png
 
+# Pieces the program lays side by side into the status pictures it composes while running:
+# black letters as large as those of "Loading...".
+ink_box() {
+  convert -background none -fill "$ink" -font "$script_font" -pointsize 96 label:"$1" \
+    -format '%@' info:
+}
+# ink_rows TEXT: the first and the end row of TEXT's 96-point ink.
+ink_rows() {
+  local box y h
+  box=$(ink_box "$1")
+  y=${box##*+} h=${box#*x} h=${h%%+*}
+  echo "$y $((y + h))"
+}
+# rounded N TO FROM SHRINK: N * TO / (FROM * SHRINK), rounded to the nearest whole number.
+rounded() {
+  echo $((($1 * $2 * 2 + $3 * $4) / ($3 * $4 * 2)))
+}
+# piece TEXT OUT TOP BOTTOM SHRINK [LEFT RIGHT]: TEXT's 96-point ink columns and rows
+# TOP..BOTTOM, scaled as "Loading..." was from 351 x 96 and then divided by SHRINK, with LEFT
+# and RIGHT transparent columns added.
+piece() {
+  local box w x h
+  box=$(ink_box "$1")
+  w=${box%%x*} x=${box#*+} x=${x%+*} h=$(($4 - $3))
+  png32 "$here/$2" -background none -fill "$ink" -font "$script_font" -pointsize 96 \
+    label:"$1" -crop "${w}x${h}+${x}+$3" +repage \
+    -resize "$(rounded "$w" 151 351 "$5")x$(rounded "$h" 33 96 "$5")!" \
+    -gravity west -splice "${6:-0}x0" -gravity east -splice "${7:-0}x0"
+}
+# Digits, the separator and the words that follow a count share one band of rows, so that any
+# of them laid side by side stand on one baseline.
+top=999 bottom=0
+for text in 0 1 2 3 4 5 6 7 8 9 / "not converted"; do
+  read -r y end < <(ink_rows "$text")
+  top=$((y < top ? y : top)) bottom=$((end > bottom ? end : bottom))
+done
+for digit in 0 1 2 3 4 5 6 7 8 9; do
+  piece "$digit" "Digit${digit}Glyph.png" "$top" "$bottom" 1
+done
+piece / SlashGlyph.png "$top" "$bottom" 1 6 6
+piece "not converted" NotConvertedText.png "$top" "$bottom" 1 9
+piece "Nothing to convert" NothingToConvertText.png "$top" "$(ink_rows "Nothing to convert" |
+  cut -d' ' -f2)" 1
+# The hint under a status that lists what went wrong when clicked, in smaller letters.
+piece "click for the list" ListHintText.png $(ink_rows "click for the list") 2
+
+# The progress bar: an outlined track and the fill that grows inside it from the left.
+png32 "$here/BarTrackPicture.png" -size 160x8 xc:none -fill none -stroke "$ink" \
+  -strokewidth 1.2 -draw 'roundrectangle 0.5,0.5 159.5,7.5 3.5,3.5'
+png32 "$here/BarFillPicture.png" -size 160x8 xc:none -fill "$ink" \
+  -draw 'roundrectangle 2,2 157,5 1.5,1.5'
+
 # mark FONT TEXT POINTSIZE CX CY: composite arguments that centre TEXT's ink on (CX, CY),
 # slightly emboldened and with a soft light halo so the small letters stand out from the photos.
 mark() {

@@ -72,6 +72,28 @@ const Picture kPictures[] = {
     {"HelpPicture", resources::HelpPicture, 475, 112},
 };
 
+// Pieces of the status pictures composed while running.
+const Picture kPieces[] = {
+    // Glyphs and the words after a count share one height: laid side by side they make a line.
+    {"Digit0Glyph", resources::Digit0Glyph, 25, 29},
+    {"Digit1Glyph", resources::Digit1Glyph, 15, 29},
+    {"Digit2Glyph", resources::Digit2Glyph, 23, 29},
+    {"Digit3Glyph", resources::Digit3Glyph, 21, 29},
+    {"Digit4Glyph", resources::Digit4Glyph, 21, 29},
+    {"Digit5Glyph", resources::Digit5Glyph, 22, 29},
+    {"Digit6Glyph", resources::Digit6Glyph, 21, 29},
+    {"Digit7Glyph", resources::Digit7Glyph, 20, 29},
+    {"Digit8Glyph", resources::Digit8Glyph, 19, 29},
+    {"Digit9Glyph", resources::Digit9Glyph, 21, 29},
+    {"SlashGlyph", resources::SlashGlyph, 30, 29},
+    {"NotConvertedText", resources::NotConvertedText, 212, 29},
+    {"NothingToConvertText", resources::NothingToConvertText, 278, 33},
+    {"ListHintText", resources::ListHintText, 120, 17},
+    // The fill is cut from the left and drawn over the track, so they are one size.
+    {"BarTrackPicture", resources::BarTrackPicture, 160, 8},
+    {"BarFillPicture", resources::BarFillPicture, 160, 8},
+};
+
 void PrintTo(const Picture& picture, std::ostream* out) {
   *out << picture.name;
 }
@@ -100,6 +122,8 @@ TEST_P(PictureTest, IsTheCommittedFileAsCompleteRgbaPngOfItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EmbeddedPictures, PictureTest, testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EmbeddedPieces, PictureTest, testing::ValuesIn(kPieces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A background is shown stretched to its window; its marks must sit in the window's click areas.
@@ -237,6 +261,27 @@ TEST_P(StatusTest, IsBlackLettersFillingTheirBoxOnTransparency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EmbeddedPictures, StatusTest, testing::ValuesIn(kStatuses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pieces are in the status pictures' ink: black on nothing.
+class PieceTest : public testing::TestWithParam<Picture> {};
+
+TEST_P(PieceTest, IsBlackInkOnTransparency) {
+  const auto pixels = Decode(GetParam().bytes());
+  ASSERT_TRUE(pixels);
+  int coloured = 0, solid = 0;
+  for (int y = 0; y < pixels->height; ++y) {
+    for (int x = 0; x < pixels->width; ++x) {
+      if (pixels->Alpha(x, y) == 0) continue;
+      coloured += !pixels->Dark(x, y);
+      solid += pixels->Alpha(x, y) >= 200;
+    }
+  }
+  EXPECT_EQ(coloured, 0) << "visible pixels that are not black";
+  EXPECT_GT(solid, 0) << "no solid ink";
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddedPieces, PieceTest, testing::ValuesIn(kPieces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
