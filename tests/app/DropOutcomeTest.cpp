@@ -134,15 +134,14 @@ TEST_F(DropOutcomeTest, AFolderDroppedTwiceIntoItselfIsNotShrunkTwice) {
 TEST_F(DropOutcomeTest, NoDropIsTakenWhileABatchRuns) {
   for (int i = 0; i < 8; ++i) CopySample("colour-jpeg.jpg", in_ / (std::to_string(i) + ".jpg"));
   CopySample("colour-jpeg.jpg", home_.Path() / "late.jpg");
-  bool acceptedDuringBatch = true;
-  presenter_.Script([&] {
-    acceptedDuringBatch = AcceptsDrops();
-    presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
-  });
-  Drop(in_.string());
+  // The batch cannot end before the event loop runs: it hears of its end through the loop.
+  presenter_.Drop(main_, in_.string());
+  ASSERT_TRUE(app::BatchRunning());
+  EXPECT_FALSE(AcceptsDrops());
+  presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
+  FinishBatch();
 
   EXPECT_EQ(presenter_.AbandonedLoops(), 0);
-  EXPECT_FALSE(acceptedDuringBatch);
   EXPECT_TRUE(AcceptsDrops()) << "taken again once the batch is over";
   EXPECT_EQ(browser_.asked.size(), 1u);
   EXPECT_EQ(FilesIn(out_).size(), 8u);
@@ -150,12 +149,14 @@ TEST_F(DropOutcomeTest, NoDropIsTakenWhileABatchRuns) {
 
 TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
   for (int i = 0; i < 40; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
-  presenter_.Script([&] { presenter_.Click(main_, kCloseArea); });
   presenter_.Drop(main_, in_.string());
+  ASSERT_TRUE(app::BatchRunning());
+  presenter_.Click(main_, kCloseArea);
   platform::RunMessageLoop();
 
   EXPECT_FALSE(platform::IsWindow(main_));
   EXPECT_FALSE(app::BatchRunning()) << "the exit routine waited for the batch";
+  EXPECT_LT(FilesIn(out_).size(), 40u) << "no picture was started after X";
   for (const std::string& name : FilesIn(out_)) {
     EXPECT_TRUE(name.ends_with("_压缩.jpg")) << "no partial file: " << name;
     const auto bytes = dropshrink::testing::ReadBytes((out_ / name).string());

@@ -245,10 +245,11 @@ status_state() {
 }
 shows_state() { [ "$(status_state)" = "$1" ]; }
 
-# photo OUT: a photo-like 3000 x 2000 JPEG, the same at every call.
+# photo OUT: a photo-like 12-megapixel JPEG, the same at every call: large enough that a batch of
+# them lasts for several looks at the screen.
 photo() {
-  [ -f "$work/photo.jpg" ] || convert -size 1500x1000 -seed 7 plasma:fractal -blur 0x1 \
-    -resize '3000x2000!' ppm:- | cjpeg -quality 90 >"$work/photo.jpg"
+  [ -f "$work/photo.jpg" ] || convert -size 2000x1500 -seed 7 plasma:fractal -blur 0x1 \
+    -resize '4000x3000!' ppm:- | cjpeg -quality 90 >"$work/photo.jpg"
   cp "$work/photo.jpg" "$1"
 }
 
@@ -419,14 +420,23 @@ xdotool mousemove $((main_x + 200)) $((main_y + 60)) mousedown 1 \
 main_id=$(windows_of_size "$app" "$main_size")
 at_moved_place() { [ "$(geometry "$main_id" | cut -d' ' -f1,2)" = "$moved_x $moved_y" ]; }
 wait_until 10 "MainWindow at ($moved_x, $moved_y) after the move" at_moved_place
-# The progress below the status band: its dark ink, counted on screenshots while the batch runs.
+# The progress bar's fill: black inside the bar at (120..280, 72..80), counted on screenshots
+# while the batch runs.
 progress=()
 deadline=$((SECONDS + 120))
-while import -window root "$work/progress.png" 2>/dev/null &&
-  [ "$(state_of "$work/progress.png" "$moved_x" "$moved_y")" = loading ]; do
+# still_loading SCREEN: the moved MainWindow still shows "Loading..." (one comparison, so that the
+# looks come often).
+still_loading() {
+  convert "$1" -crop "${main_size}+$moved_x+$moved_y" +repage -crop "$band" +repage \
+    "$work/progress-band.png" || return 1
+  local psnr
+  psnr=$(compare -metric PSNR "$work/progress-band.png" "$work/band-loading.png" null: 2>&1 || true)
+  [ "$psnr" = inf ] || awk -v p="$psnr" 'BEGIN { exit !(p + 0 > 24) }'
+}
+while import -window root "$work/progress.png" 2>/dev/null && still_loading "$work/progress.png"; do
   [ "$SECONDS" -lt "$deadline" ] || fail "the batch of 40 photos did not end within 120 s"
-  progress+=("$(convert "$work/progress.png" -crop "340x26+$((moved_x + 30))+$((moved_y + 70))" \
-    +repage -colorspace Gray -threshold 20% -negate -format '%[fx:round(mean*w*h)]' info:)")
+  progress+=("$(convert "$work/progress.png" -crop "156x2+$((moved_x + 122))+$((moved_y + 75))" \
+    +repage -colorspace Gray -threshold 15% -negate -format '%[fx:round(mean*w*h)]' info:)")
 done
 wait_until 60 "the 40 outputs" all_written "$work/out 4" 40
 at_moved_place || fail "MainWindow left ($moved_x, $moved_y) during the batch"
