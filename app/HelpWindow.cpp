@@ -14,7 +14,9 @@ platform::WindowDefinition HelpWindowDefinition() {
           .dragAnywhere = false,
           .onCreated = OnHelpWindowCreated,
           .labels = {{"HelpOkLabel", "提示确定", {190, 50, 240, 90}, OnHelpOkClicked}},
-          .dropTargets = {}};
+          .dropTargets = {},
+          // Escape closes the help as its OK area does, putting MainWindow back on top.
+          .onEscape = OnHelpOkClicked};
 }
 
 void OnHelpWindowCreated() {

@@ -2,6 +2,7 @@
 
 #include "platform/window/ToolTips.h"
 #include "skin/ImageLoading.h"
+#include "skin/ImageOwnership.h"
 #include "skin/SkinProperties.h"
 #include "skin/StyleChange.h"
 #include "skin/WindowMove.h"
@@ -120,14 +121,17 @@ void PngPictureBox::AttachPictureBox(platform::WindowHandle window,
 }
 
 void PngPictureBox::SetImage(std::optional<platform::ImageHandle> image) {
-  platform::SetProperty(window_, kPropertyBackImage, image.value_or(0));
+  SetBackImage(window_, image.value_or(0));
   const platform::WindowHandle parent = platform::GetParent(window_);
   if (parent != 0) platform::InvalidateRect(parent, RectInParent(window_), false);
   platform::InvalidateRect(window_, std::nullopt, false);
 }
 
 void PngPictureBox::SetImageFromBytes(std::span<const std::uint8_t> bytes) {
-  SetImage(LoadImageFromBytes(bytes));
+  const platform::ImageHandle image = LoadImageFromBytes(bytes);
+  SetImage(image);
+  // A box without a window took nothing: nobody else knows the image.
+  if (image != 0 && !platform::IsWindow(window_)) platform::DisposeImage(image);
 }
 
 void PngPictureBox::SetBackType(platform::PropertyValue type) {

@@ -46,9 +46,9 @@ class PngPictureBox {
   // is given.
   void AttachPictureBox(platform::WindowHandle window,
                         std::optional<platform::ImageHandle> image = std::nullopt);
-  // Stores the picture (none when not given; the one before is kept, not disposed) and marks
-  // the control and the parent area under it for repainting. The skin window's next composition
-  // shows it.
+  // Stores the picture (none when not given), owned by the window from now on: the one it
+  // replaces is disposed unless another window shows it too. Marks the control and the parent
+  // area under it for repainting; the skin window's next composition shows it.
   void SetImage(std::optional<platform::ImageHandle> image = std::nullopt);
   // Bytes that are no picture leave the box without one.
   void SetImageFromBytes(std::span<const std::uint8_t> bytes);

@@ -2,7 +2,7 @@
 
 #include "skin/Composition.h"
 #include "skin/ImageLoading.h"
-#include "skin/SkinProperties.h"
+#include "skin/ImageOwnership.h"
 #include "skin/WindowMove.h"
 
 namespace skin {
@@ -17,7 +17,7 @@ bool SkinWindow::Attach(platform::WindowHandle window) {
 
 bool SkinWindow::SetImage(platform::ImageHandle image) {
   if (!platform::IsWindow(window_) || image == 0) return false;
-  platform::SetProperty(window_, kPropertyBackImage, image);
+  SetBackImage(window_, image);
   Recompose(window_);
   return true;
 }

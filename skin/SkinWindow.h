@@ -17,8 +17,9 @@ class SkinWindow {
   // Leaves the layered style as the window's only extended style. False, with nothing changed,
   // for a handle that is no window.
   bool Attach(platform::WindowHandle window);
-  // The image becomes the background (the one before is kept, not disposed) and the window is
-  // composed. False, with nothing changed, for image 0 or a window that is gone.
+  // The image becomes the background, owned by the window from now on (the one it replaces is
+  // disposed unless another window shows it too), and the window is composed. False, with
+  // nothing changed and the image still the caller's, for image 0 or a window that is gone.
   bool SetImage(platform::ImageHandle image);
   bool SetImageFromBytes(std::span<const std::uint8_t> bytes);
   // Composes the window again, after a child's picture changed.

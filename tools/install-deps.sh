@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   time imagemagick netpbm
   groff-base man-db
-  xvfb xdotool xclip desktop-file-utils
+  xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
 )
 
 missing=()

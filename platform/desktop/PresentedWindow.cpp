@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <optional>
 
+#include "platform/desktop/AlphaShape.h"
+#include "platform/desktop/Compositing.h"
 #include "platform/desktop/DroppedFiles.h"
 #include "platform/window/MessagePoint.h"
 
@@ -27,6 +30,17 @@ PresentedWindow::PresentedWindow(Owner& owner, WindowHandle window)
   setAttribute(Qt::WA_TranslucentBackground);
   // The native window now, so that the topmost flag can go on it without hiding the widget.
   winId();
+}
+
+void PresentedWindow::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  // Qt may have made the native window anew since the widget's id was first asked for.
+  const QWindow* handle = windowHandle();
+  if (handle == nullptr || CompositorRuns(handle->winId())) {
+    if (!mask().isEmpty()) clearMask();
+  } else {
+    setMask(AlphaShape(picture_));
+  }
 }
 
 void PresentedWindow::FollowTable() {
@@ -60,6 +74,9 @@ void PresentedWindow::FollowVisibility(std::uint32_t style) {
     showNormal();
   } else if (!isVisible()) {
     show();
+    // A window that opens takes the keyboard (Escape closes the help), also where no window
+    // manager gives it.
+    activateWindow();
   }
 }
 
@@ -126,6 +143,11 @@ void PresentedWindow::mouseReleaseEvent(QMouseEvent* event) {
   // The end of a move is no click.
   if (std::exchange(moved_, false)) return;
   owner_.Dispatch(window_, kMessageLeftButtonUp, 0, ClientPoint(*event));
+}
+
+void PresentedWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+  owner_.Dispatch(window_, kMessageKeyDown, kKeyEscape, 0);
 }
 
 bool PresentedWindow::TakesDrag(const QDropEvent& event) const {

@@ -31,8 +31,9 @@ class PresentedWindow : public QWidget {
 
   PresentedWindow(Owner& owner, WindowHandle window);
 
-  // Shown at the next paint.
-  void SetPicture(QImage picture) { picture_ = std::move(picture); }
+  // Shown at the next paint. Where no compositor blends the window over what is behind it, the
+  // window is cut to the picture's shape instead, so its transparent parts show what is behind.
+  void SetPicture(QImage picture);
   // Takes the table's rectangle, text, styles and topmost flag.
   void FollowTable();
   // From the press that is being handled, the pointer moves the window.
@@ -46,6 +47,7 @@ class PresentedWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,7 @@ class HandleTable {
   }
 
   bool Remove(std::uintptr_t handle) { return entries_.erase(handle) == 1; }
+  std::size_t Size() const { return entries_.size(); }
 
   template <typename Visit>
   void ForEach(Visit visit) const {

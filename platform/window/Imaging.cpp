@@ -116,6 +116,10 @@ ImagingStatus DisposeImage(ImageHandle image) {
   return ImagingStatus::Ok;
 }
 
+std::size_t CountImages() {
+  return TheStore().images.Size();
+}
+
 std::optional<SizeF> GetImageDimension(ImageHandle image) {
   const QImage* found = TheStore().images.Find(image);
   if (found == nullptr) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -62,6 +63,8 @@ ImagingStatus SelectActiveFrame(ImageHandle image, const Guid& dimension, unsign
 ImageResult CreateBitmap(int width, int height);
 ImageResult CreateBitmapFromPicture(const Picture& picture);
 ImagingStatus DisposeImage(ImageHandle image);
+// How many images live now: what a leak of images makes grow.
+std::size_t CountImages();
 
 std::optional<SizeF> GetImageDimension(ImageHandle image);
 std::optional<Size> GetImagePixelSize(ImageHandle image);

@@ -14,11 +14,16 @@ inline constexpr Message kMessageLeftButtonUp = 5;
 // Local files were dropped on the window: lParam points to the got-file text (a std::string),
 // valid for the call.
 inline constexpr Message kMessageFilesDropped = 6;
+// A key was pressed while the window had the keyboard: wParam is the key (kKey...).
+inline constexpr Message kMessageKeyDown = 0x100;
 // The first number free for a program's own messages.
 inline constexpr Message kMessageUser = 0x1000;
 
 // Where a press landed, as the non-client press message tells it.
 inline constexpr std::uintptr_t kHitCaption = 1;
+
+// Keys the key message tells.
+inline constexpr std::uintptr_t kKeyEscape = 0x1B;
 
 // Window styles.
 inline constexpr std::uint32_t kStyleChild = 1u << 0;

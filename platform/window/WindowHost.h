@@ -45,6 +45,8 @@ struct WindowDefinition {
   std::function<void()> onCreated;
   std::vector<LabelDefinition> labels;
   std::vector<DropTargetDefinition> dropTargets;
+  // Escape pressed while the window has the keyboard.
+  std::function<void()> onEscape = nullptr;
 };
 
 // Creates the window with its controls and raises its created event. The message loop runs

@@ -43,6 +43,7 @@ struct Table {
   HandleTable<WindowRecord> windows;
   std::map<std::string, WindowClass, std::less<>> classes = BuiltInClasses();
   WindowHandle capture = 0;
+  std::vector<DestroyHook> destroyHooks;
 };
 
 Table& TheTable() {
@@ -122,6 +123,7 @@ bool DestroyWindow(WindowHandle window) {
   if (record == nullptr || record->destroying) return false;
   record->destroying = true;
   SendMessage(window, kMessageDestroy, 0, 0);
+  for (const DestroyHook hook : TheTable().destroyHooks) hook(window);
 
   // The procedure may have changed the table; look everything up again.
   const std::vector<WindowHandle> children = Find(window)->children;
@@ -133,6 +135,11 @@ bool DestroyWindow(WindowHandle window) {
   if (TheTable().capture == window) TheTable().capture = 0;
   if (Presenter* presenter = CurrentPresenter()) presenter->WindowDestroyed(window);
   return true;
+}
+
+void AddDestroyHook(DestroyHook hook) {
+  std::vector<DestroyHook>& hooks = TheTable().destroyHooks;
+  if (hook != nullptr && std::ranges::find(hooks, hook) == hooks.end()) hooks.push_back(hook);
 }
 
 bool IsWindow(WindowHandle window) {

@@ -52,6 +52,10 @@ struct WindowCreation {
 WindowHandle CreateWindow(const WindowCreation& creation);
 // The window gets the destroy message before its children get theirs; then they all go.
 bool DestroyWindow(WindowHandle window);
+// Runs for every window being destroyed, right after its destroy message, while its properties
+// can still be read. A hook added twice runs once.
+using DestroyHook = void (*)(WindowHandle window);
+void AddDestroyHook(DestroyHook hook);
 bool IsWindow(WindowHandle window);
 // The oldest top-level window of the class, 0 when there is none.
 WindowHandle FindWindow(std::string_view className);

@@ -104,5 +104,48 @@ TEST_F(WindowsTest, HelpClosedOtherwiseLeavesMainWindowNotOnTop) {
   EXPECT_FALSE(platform::IsWindow(main_)) << "clicks work again once the help is gone";
 }
 
+TEST_F(WindowsTest, EscapeClosesHelpAsItsOkAreaDoes) {
+  platform::WindowHandle help = 0;
+  presenter_.Script([&] {
+    help = HelpWindow();
+    // Other keys, and Escape on the window the help blocks, do nothing.
+    platform::SendMessage(help, platform::kMessageKeyDown, 'A', 0);
+    platform::SendMessage(main_, platform::kMessageKeyDown, platform::kKeyEscape, 0);
+    EXPECT_TRUE(platform::IsWindow(help));
+    EXPECT_FALSE(platform::IsWindowTopmost(main_));
+  });
+  presenter_.Script(
+      [&] { platform::SendMessage(help, platform::kMessageKeyDown, platform::kKeyEscape, 0); });
+
+  presenter_.Click(main_, kHelpArea);
+
+  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+  EXPECT_FALSE(platform::IsWindow(help));
+  EXPECT_TRUE(platform::IsWindowTopmost(main_));
+  platform::SendMessage(main_, platform::kMessageKeyDown, platform::kKeyEscape, 0);
+  EXPECT_TRUE(platform::IsWindow(main_)) << "Escape does not close MainWindow";
+}
+
+// Every opening loads the help picture anew; closing the help frees it, while MainWindow's
+// pictures stay for its compositions.
+TEST_F(WindowsTest, OpeningHelpAHundredTimesLeavesNoImageBehind) {
+  const std::size_t images = platform::CountImages();
+  for (int round = 0; round < 100; ++round) {
+    presenter_.Script([this, round] {
+      if (round % 2 == 0) {
+        platform::SendMessage(HelpWindow(), platform::kMessageKeyDown, platform::kKeyEscape, 0);
+      } else {
+        presenter_.Click(HelpWindow(), kHelpOkArea);
+      }
+    });
+    presenter_.Click(main_, kHelpArea);
+  }
+  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+  EXPECT_EQ(platform::CountImages(), images);
+  const platform::Picture before = *presenter_.LastPicture(main_);
+  app::MainSkin->Refresh();
+  EXPECT_TRUE(presenter_.LastPicture(main_)->pixels == before.pixels);
+}
+
 }  // namespace
 }  // namespace apptest

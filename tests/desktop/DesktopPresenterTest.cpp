@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -297,6 +298,26 @@ TEST_F(DesktopPresenterTest, AModalWindowRunsItsLoopInsideTheMessageLoop) {
   platform::RunMessageLoop();
   EXPECT_FALSE(deadline.Expired());
   EXPECT_EQ(steps, (std::vector<std::string>{"help", "ok", "help closed", "close"}));
+}
+
+TEST_F(DesktopPresenterTest, EscapeReachesTheWindowsDefinitionAndOtherKeysDoNot) {
+  int escapes = 0;
+  const WindowHandle window = platform::LoadStartupWindow({.name = "Keys",
+                                                           .rect = kMainRect,
+                                                           .caption = "",
+                                                           .alwaysOnTop = false,
+                                                           .dragAnywhere = false,
+                                                           .onCreated = {},
+                                                           .labels = {},
+                                                           .dropTargets = {},
+                                                           .onEscape = [&] { ++escapes; }});
+  QWidget* widget = Show(window, Solid(400, 100, kBlue));
+  ASSERT_NE(widget, nullptr);
+  for (const int key : {int{Qt::Key_Return}, int{Qt::Key_A}, int{Qt::Key_Escape}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+  }
+  EXPECT_EQ(escapes, 1);
 }
 
 TEST_F(DesktopPresenterTest, APressElsewhereMovesTheWindowAndItsReleaseClicksNothing) {

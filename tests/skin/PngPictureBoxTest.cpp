@@ -108,21 +108,20 @@ TEST_F(PngPictureBoxTest, AttachPictureBoxTakesOverAWindowMadeElsewhere) {
 TEST_F(PngPictureBoxTest, SetImageWithZeroOrNothingClearsThePicture) {
   const platform::WindowHandle parent = MainWindow();
   box_.Create(parent, 0, 0, 400, 100);
-  const platform::ImageHandle red = Image(Solid(400, 100, kRed));
+  const auto red = [this] { return Image(Solid(400, 100, kRed)); };
 
-  box_.SetImage(red);
+  box_.SetImage(red());
   box_.SetImage();
   EXPECT_EQ(box_.GetProperty("PngControl_BackImage"), 0u);
-  box_.SetImage(red);
+  box_.SetImage(red());
   box_.SetImage(0);
   EXPECT_EQ(box_.GetProperty("PngControl_BackImage"), 0u);
-  box_.SetImage(red);
+  box_.SetImage(red());
   box_.SetImageFromBytes(skin::ByteArray{'n', 'o', 'p', 'e'});
   EXPECT_EQ(box_.GetProperty("PngControl_BackImage"), 0u);
 
   skin_.Refresh();
   EXPECT_EQ(Shown(parent).At(200, 50), kTransparent);
-  EXPECT_TRUE(platform::GetImageDimension(red)) << "the replaced picture is not disposed";
 }
 
 TEST_F(PngPictureBoxTest, SetImageMarksTheControlAndTheParentAreaUnderItForRepainting) {

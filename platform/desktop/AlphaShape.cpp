@@ -1,0 +1,29 @@
+#include "platform/desktop/AlphaShape.h"
+
+#include <vector>
+
+namespace platform {
+
+QRegion AlphaShape(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  // One rectangle per run of kept pixels in a row, joined at once: adding them one by one
+  // costs time in the number of rectangles already held.
+  std::vector<QRect> runs;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width();) {
+      if (qAlpha(row[x]) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < argb.width() && qAlpha(row[x]) != 0) ++x;
+      runs.emplace_back(start, y, x - start, 1);
+    }
+  }
+  QRegion shape;
+  shape.setRects(runs.data(), static_cast<int>(runs.size()));
+  return shape;
+}
+
+}  // namespace platform

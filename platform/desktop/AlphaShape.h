@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+
+namespace platform {
+
+// The part of a picture that a window cut to shape keeps: every pixel that is not fully
+// transparent. Where no compositor blends them, the partly transparent ones show darkened, as
+// over black.
+QRegion AlphaShape(const QImage& picture);
+
+}  // namespace platform

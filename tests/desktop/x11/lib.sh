@@ -1,0 +1,87 @@
+# Helpers of the X tests, sourced by a test script once it has set work (a fresh folder of its
+# own, removed at the end) and artefacts (where a failure's screenshot goes, as failure_shot).
+
+# Processes the script started, ended in reverse order at the end.
+started=()
+cleanup() {
+  local pid
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# What the script saw last while waiting, told on a failure.
+last_look=
+failure_shot=${failure_shot:-x11-failure.png}
+fail() {
+  echo "FAILED: $*" >&2
+  [ -n "$last_look" ] && echo "$last_look" >&2
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
+  done
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$artefacts/$failure_shot" 2>/dev/null &&
+      echo "the screen at the failure: $artefacts/$failure_shot" >&2
+  fi
+  exit 1
+}
+
+# wait_until SECONDS WHAT COMMAND...: runs the command until it succeeds, failing after SECONDS.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
+    sleep 0.1
+  done
+}
+
+# geometry ID: "X Y WIDTHxHEIGHT" of the window.
+geometry() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"] "x" v["HEIGHT"] }'
+}
+
+# windows_of_size PID SIZE: the ids of the process's mapped windows of the size, one a line.
+windows_of_size() {
+  local pid=$1 size=$2 id x y shown
+  for id in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+    read -r x y shown < <(geometry "$id")
+    [ "$shown" = "$size" ] && echo "$id"
+  done
+  return 0
+}
+has_window_of_size() { [ -n "$(windows_of_size "$@")" ]; }
+has_no_window_of_size() { [ -z "$(windows_of_size "$@")" ]; }
+
+# start_x_server: an X server of the script's own, 1024 x 768, on a display it picks, becomes
+# DISPLAY; HOME and the runtime folder are fresh ones in work.
+start_x_server() {
+  mkdir -p "$artefacts"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  started+=($!)
+  display_known() { [ -s "$work/display" ] && [ -n "$(tr -dc 0-9 <"$work/display")" ]; }
+  wait_until 20 "display number from Xvfb" display_known
+  DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+  export DISPLAY
+
+  export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # In a sanitizer build: Qt's bus thread leaves a read buffer of libdbus behind at exit, which
+  # is no leak of ours.
+  echo 'leak:libdbus-1.so' >"$work/lsan-suppressions"
+  export LSAN_OPTIONS="suppressions=$work/lsan-suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
+# exited PID: whether the process has ended (a zombie waiting for its parent counts).
+exited() {
+  [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" = Z ]
+}
