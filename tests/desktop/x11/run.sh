@@ -14,7 +14,7 @@ fi
 dropshrink=$1 drag_source=$2 compose=$3 samples=$4 artefacts=$5
 pictures_dir=$(cd "$(dirname "$0")/../../../resources" && pwd)
 
-for tool in Xvfb xdotool import convert compare djpeg cjpeg; do
+for tool in Xvfb xdotool xclip import convert compare djpeg cjpeg; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -29,59 +29,8 @@ readonly parking=(1000 740)
 readonly source_x=600 source_y=400
 
 work=$(mktemp -d)
-started=()
-cleanup() {
-  local pid
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    pid=${started[i]}
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -n "$last_look" ] && echo "$last_look" >&2
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
-  done
-  if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$artefacts/x11-failure.png" 2>/dev/null &&
-      echo "the screen at the failure: $artefacts/x11-failure.png" >&2
-  fi
-  exit 1
-}
-
-# wait_until SECONDS WHAT COMMAND...: runs the command until it succeeds, failing after SECONDS.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-    sleep 0.1
-  done
-}
-
-# geometry ID: "X Y WIDTHxHEIGHT" of the window.
-geometry() {
-  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
-    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"] "x" v["HEIGHT"] }'
-}
-
-# The ids of the process's mapped windows of the size, one a line.
-windows_of_size() {
-  local pid=$1 size=$2 id x y shown
-  for id in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
-    read -r x y shown < <(geometry "$id")
-    [ "$shown" = "$size" ] && echo "$id"
-  done
-  return 0
-}
-has_window_of_size() { [ -n "$(windows_of_size "$@")" ]; }
-has_no_window_of_size() { [ -z "$(windows_of_size "$@")" ]; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # expect_window_at PID SIZE X Y WHAT: exactly one such window, at (X, Y).
 expect_window_at() {
@@ -104,7 +53,6 @@ click_at() {
 # premultiplying rounds once in the program and once here. Notes the largest difference, and
 # while they differ, how much for a failure to tell.
 difference=
-last_look=
 shows_composition() {
   import -window root "$work/screen.png" || return 1
   convert "$work/screen.png" -crop "${main_size}+${main_x}+${main_y}" +repage "$work/shown.png"
@@ -253,24 +201,7 @@ photo() {
   cp "$work/photo.jpg" "$1"
 }
 
-# The X server, on a display it picks.
-mkdir -p "$artefacts"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  2>"$work/xvfb.log" &
-started+=($!)
-display_known() { [ -n "$(tr -dc 0-9 <"$work/display")" ]; }
-wait_until 20 "display number from Xvfb" display_known
-DISPLAY=":$(tr -dc 0-9 <"$work/display")"
-export DISPLAY
-
-export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# In a sanitizer build: Qt's bus thread leaves a read buffer of libdbus behind at exit, which is
-# no leak of ours.
-echo 'leak:libdbus-1.so' >"$work/lsan-suppressions"
-export LSAN_OPTIONS="suppressions=$work/lsan-suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+start_x_server
 
 QT_QPA_PLATFORM=offscreen "$compose" "$work/composition.png" ||
   fail "the headless composition of MainWindow could not be made"
@@ -459,10 +390,7 @@ echo "40 photos: progress ${progress[*]}; moved during the batch, staying put af
 
 # 8. X ends the program with status 0.
 xdotool mousemove $((moved_x + 379)) $((moved_y + 10)) click 1 mousemove "${parking[@]}"
-exited() {
-  [ ! -e "/proc/$app" ] || [ "$(sed 's/.*) //' "/proc/$app/stat" | cut -d' ' -f1)" = Z ]
-}
-wait_until 20 "exit of dropshrink after X" exited
+wait_until 20 "exit of dropshrink after X" exited "$app"
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "dropshrink exited with status $status after X"
@@ -480,7 +408,7 @@ choose_folder "$work/out 5"
 wait_until 30 "the first output of the Open With batch" all_written "$work/out 5" 1
 xdotool mousemove $((main_x + 379)) $((main_y + 10)) click 1 mousemove "${parking[@]}"
 clicked=$SECONDS
-wait_until 20 "exit of dropshrink after X during a batch" exited
+wait_until 20 "exit of dropshrink after X during a batch" exited "$app"
 [ $((SECONDS - clicked)) -le 2 ] || fail "dropshrink took $((SECONDS - clicked)) s to end after X"
 status=0
 wait "$app" || status=$?
