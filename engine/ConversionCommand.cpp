@@ -4,6 +4,7 @@
 
 #include "engine/FileFunctions.h"
 #include "engine/MappedStore.h"
+#include "engine/OutputFailure.h"
 #include "engine/ReaderContract.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/JpegCodec.h"
@@ -11,6 +12,7 @@
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
+#include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 #include "platform/files/LargeMemory.h"
 
@@ -128,10 +130,18 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
 namespace {
 
 ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
-                          const JpegSettings& settings, SizeLimitedOutput* limit) {
+                          const JpegSettings& settings, const platform::ReplaceRules& rules,
+                          SizeLimitedOutput* limit) {
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
       settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
+  }
+  platform::ReplaceRules replace = rules;
+  replace.source = platform::IdentityOf(sourcePath);
+  // Nothing is decoded for an output that could not be kept.
+  if (const Failure refusal = DestinationRefusal(destinationPath, replace);
+      refusal != Failure::None) {
+    return {kWriteFailed, {refusal, {}, {}}};
   }
   RasterImage image;
   PictureFacts facts;
@@ -140,7 +150,7 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
 
   JpegCodec codec;
   if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
-                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr,
+                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr, replace,
                   limit) == 1) {
     return {kSucceeded, {}};
   }
@@ -149,14 +159,20 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
 
 }  // namespace
 
-ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings) {
-  return Convert(sourcePath, destinationPath, settings, nullptr);
+Failure DestinationRefusal(const char* destination, const platform::ReplaceRules& replace) {
+  return FailureOf(platform::RefusalAt(destination, replace));
 }
 
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings, SizeLimitedOutput& output) {
-  return Convert(sourcePath, destinationPath, settings, &output);
+                                          const JpegSettings& settings) {
+  return Convert(sourcePath, destinationPath, settings, {}, nullptr);
+}
+
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const JpegSettings& settings,
+                                          const platform::ReplaceRules& replace,
+                                          SizeLimitedOutput* output) {
+  return Convert(sourcePath, destinationPath, settings, replace, output);
 }
 
 void ReleaseReusableMemory() {

@@ -42,6 +42,12 @@ std::string Describe(const FailureReason& reason) {
       return "cannot be opened for reading";
     case Failure::DestinationNotWritable:
       return "cannot write" + Place(reason, "to");
+    case Failure::ReplacesSource:
+      return "would replace a source picture";
+    case Failure::DestinationExists:
+      return "destination exists";
+    case Failure::DestinationReadOnly:
+      return "destination is read-only";
     case Failure::DiskFull:
       return "disk full while writing" + Place(reason, "to");
     case Failure::InvalidArgument:

@@ -25,6 +25,12 @@ enum class Failure : std::uint8_t {
   // The file is there but cannot be opened for reading.
   Unreadable,
   DestinationNotWritable,
+  // The destination is one of the run's source pictures.
+  ReplacesSource,
+  // A file is at the destination, and the output may replace none.
+  DestinationExists,
+  // The runner has no write permission on the file at the destination.
+  DestinationReadOnly,
   DiskFull,
   InvalidArgument,
 };

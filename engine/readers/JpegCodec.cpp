@@ -7,6 +7,7 @@
 
 #include "engine/CheckedSize.h"
 #include "engine/OrientedRows.h"
+#include "engine/OutputFailure.h"
 #include "engine/readers/JpegDataBound.h"
 #include "platform/files/OutputFile.h"
 
@@ -77,18 +78,6 @@ Failure ReadFailureOf(const ErrorTrap& trap) {
     default:
       return trap.endReached ? Failure::Truncated : Failure::Corrupt;
   }
-}
-
-Failure FailureOf(platform::OutputResult result) {
-  switch (result) {
-    case platform::OutputResult::Ok:
-      return Failure::None;
-    case platform::OutputResult::DiskFull:
-      return Failure::DiskFull;
-    case platform::OutputResult::NotWritable:
-      break;
-  }
-  return Failure::DestinationNotWritable;
 }
 
 // Why the library gave up, for a file being written.
@@ -292,21 +281,23 @@ int JpegCodec::Write(const char* path, const RasterImage& image, int quality, in
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
                      ProgressCallback progress) {
   return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false, progress,
-                    nullptr);
+                    {}, nullptr);
 }
 
 int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
-                     ProgressCallback progress, SizeLimitedOutput* limit) {
+                     ProgressCallback progress, const platform::ReplaceRules& replace,
+                     SizeLimitedOutput* limit) {
   const int written = WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts,
-                                 true, progress, limit);
+                                 true, progress, replace, limit);
   image.Release();
   return written;
 }
 
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                           int optimizeCoding, int smoothing, const PictureFacts& facts,
-                          bool sourceSpent, ProgressCallback progress, SizeLimitedOutput* limit) {
+                          bool sourceSpent, ProgressCallback progress,
+                          const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
   const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
@@ -317,7 +308,7 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, int qualit
       image.Width() < 1 || image.Height() < 1) {
     failure = Failure::InvalidArgument;
   } else {
-    failure = FailureOf(output.Open(path));
+    failure = FailureOf(output.Open(path, replace));
   }
   if (failure == Failure::None) {
     height = image.Height();

@@ -10,6 +10,7 @@
 #include "engine/readers/JpegMarkerNotes.h"
 #include "engine/readers/JpegScanWatch.h"
 #include "engine/readers/ReaderSkeleton.h"
+#include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {
 
@@ -33,19 +34,21 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   int Write(const char* path, const RasterImage& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress);
   // The same for a picture that is not needed afterwards, which it releases: the encoder keeps
-  // its working data in rows it has already read, so the two share most of their memory. With a
-  // `limit`, an output larger than it allows is dropped before it has a name, the destination
-  // left as it was, and the write still succeeds; `limit` says what became of it.
+  // its working data in rows it has already read, so the two share most of their memory. The
+  // output replaces only what `replace` allows. With a `limit`, an output larger than it allows is
+  // dropped before it has a name, the destination left as it was, and the write still succeeds;
+  // `limit` says what became of it.
   int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress,
-            SizeLimitedOutput* limit = nullptr);
+            const platform::ReplaceRules& replace, SizeLimitedOutput* limit = nullptr);
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
 
   int WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                  int optimizeCoding, int smoothing, const PictureFacts& facts, bool sourceSpent,
-                 ProgressCallback progress, SizeLimitedOutput* limit);
+                 ProgressCallback progress, const platform::ReplaceRules& replace,
+                 SizeLimitedOutput* limit);
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,7 +184,7 @@ TEST(CliTest, ExitStatusAndStreamTellWhatHappened) {
       {" -o " + dir.File("no-folder") + a, 1, "WriteFailed", true},
       {" " + dir.File("notes.txt"), 0, "notes.txt: Skipped (not a picture name", false},
       {" --quiet" + out + a + " " + dir.File("none.png"), 1, "none_压缩.jpg: SourceMissing", true},
-      {" --suffix ''" + a, 1, "InvalidArgument (the output would replace its source)", true},
+      {" --suffix ''" + a, 1, "WriteFailed (would replace a source picture)", true},
       {" --version", 0, "dropshrink-cli " DROPSHRINK_VERSION "\n", false},
       {" --help" + a, 0, "--skip-larger", false},
       {"", 2, "usage", true},
@@ -419,6 +421,147 @@ TEST(CliTest, SourcesSharingAnOutputRunInListOrder) {
             std::string::npos)
       << run.output;
   EXPECT_TRUE(ReadBytes(dir.File("both/a_压缩.jpg")) == ReadBytes(dir.File("alone/a_压缩.jpg")));
+}
+
+// Every file below `top` with its bytes, links as the text they hold.
+std::map<std::string, testing::Bytes> Contents(const std::filesystem::path& top) {
+  std::map<std::string, testing::Bytes> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    const std::string name = std::filesystem::relative(entry.path(), top).string();
+    if (entry.is_symlink()) {
+      const std::string target = std::filesystem::read_symlink(entry.path()).string();
+      contents[name] = {target.begin(), target.end()};
+    } else if (entry.is_regular_file()) {
+      contents[name] = ReadBytes(entry.path().string());
+    }
+  }
+  return contents;
+}
+
+// No output replaces a picture of the same run, however its name is spelt or reached, and an
+// empty suffix, which names outputs like the photographs beside them, replaces no file at all.
+// Every file there before the run is there after it byte for byte, whatever the job order.
+TEST(CliTest, NoOutputReplacesASourceOrAnotherFile) {
+  const std::string source = " WriteFailed (would replace a source picture)";
+  const std::string exists = " WriteFailed (destination exists)";
+  const struct Case {
+    std::string arguments;
+    std::vector<std::string> pictures;
+    // A link's name and where it leads; a target ending in "=" makes a hard link instead.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"--suffix '' a.png a.jpg",
+       {"a.png", "a.jpg"},
+       {},
+       {"a.png -> a.jpg:" + source, "a.jpg -> a.jpg:" + source}},
+      {"--suffix '' -j 2 a.jpg a.png", {"a.png", "a.jpg"}, {}, {"a.png -> a.jpg:" + source}},
+      {"--suffix '' a.jpeg a.jpg", {"a.jpeg", "a.jpg"}, {}, {"a.jpeg -> a.jpg:" + source}},
+      {"--suffix '' a.JPG a.jpg", {"a.JPG", "a.jpg"}, {}, {"a.JPG -> a.jpg:" + source}},
+      {"--suffix '' -o d2 d1/a.jpg d2/a.jpg",
+       {"d1/a.jpg", "d2/a.jpg"},
+       {},
+       {"d1/a.jpg -> d2/a.jpg:" + source}},
+      {"--suffix '' -o out ./a.png out//a.jpg",
+       {"a.png", "out/a.jpg"},
+       {},
+       {"./a.png -> out/a.jpg:" + source}},
+      // The output folder is left out of the walk, so its file is no source, but it exists.
+      {"--suffix '' -r -o src/sub src",
+       {"src/a.png", "src/sub/a.jpg"},
+       {},
+       {"src/a.png -> src/sub/a.jpg:" + exists}},
+      {"--suffix '' a.bmp", {"a.bmp", "a.jpg"}, {}, {"a.bmp -> a.jpg:" + exists}},
+      {"--suffix '' a.png b.png",
+       {"a.png", "b.png", "photo.jpg"},
+       {{"a.jpg", "photo.jpg"}, {"b.jpg", "nowhere.jpg"}},
+       {"a.png -> a.jpg:" + exists, "b.png -> b.jpg:" + exists}},
+      {"--suffix '' a.png photo.jpg",
+       {"a.png", "photo.jpg"},
+       {{"a.jpg", "photo.jpg"}},
+       {"a.png -> a.jpg:" + source}},
+      // A photo the user named like an output, found by the walk.
+      {"in", {"in/a.png", "in/a_压缩.jpg"}, {}, {"in/a.png -> in/a_压缩.jpg:" + source}},
+      {"-o out a.png keep.jpg",
+       {"a.png", "keep.jpg"},
+       {{"out/a_压缩.jpg", "keep.jpg="}},
+       {"a.png -> out/a_压缩.jpg:" + source}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScopedTempDir dir;
+    for (const std::string& picture : c.pictures) {
+      std::filesystem::create_directories((dir.Path() / picture).parent_path());
+      WritePhotoLike(dir.File(picture), true);
+    }
+    std::filesystem::create_directories(dir.Path() / "out");
+    for (const auto& [name, target] : c.links) {
+      if (target.ends_with('=')) {
+        std::filesystem::create_hard_link(dir.Path() / target.substr(0, target.size() - 1),
+                                          dir.Path() / name);
+      } else {
+        std::filesystem::create_symlink(target, dir.Path() / name);
+      }
+    }
+    const auto before = Contents(dir.Path());
+    const SplitRun run =
+        RunSplit("cd " + dir.Path().string() + " && " + Cli() + " " + c.arguments, dir.File("err"));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    for (const std::string& refused : c.refused) {
+      EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    }
+    const auto after = Contents(dir.Path());
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.contains(name)) << name;
+      EXPECT_TRUE(after.at(name) == bytes) << name;
+    }
+  }
+}
+
+// An older output is replaced with its permission bits and, where the runner may give it, its
+// owner; a file whose bits deny the runner writing is left alone, even when the runner is root.
+TEST(CliTest, AReplacedOutputKeepsItsPermissionsAndAReadOnlyOneStays) {
+  ScopedTempDir dir;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WritePhotoLike(dir.File(name), true);
+  std::filesystem::create_directory(dir.Path() / "out");
+  const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+  const struct {
+    std::string name;
+    mode_t mode;
+  } outputs[] = {{"out/a_压缩.jpg", 0600}, {"out/b_压缩.jpg", 0444}, {"out/c_压缩.jpg", 0666}};
+  for (const auto& output : outputs) {
+    testing::WriteBytes(dir.File(output.name), older);
+    ASSERT_EQ(chmod(dir.File(output.name).c_str(), output.mode), 0);
+  }
+  // Root may hand the older file to someone else, whose it must stay.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.File("out/c_压缩.jpg").c_str(), 1000, 1000), 0);
+  }
+
+  const SplitRun run = RunSplit(Cli() + " -o " + dir.File("out") + " " + dir.File("a.jpg") + " " +
+                                    dir.File("b.jpg") + " " + dir.File("c.jpg"),
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("b_压缩.jpg: WriteFailed (destination is read-only)"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("out/b_压缩.jpg")) == older);
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.name);
+    struct stat info;
+    ASSERT_EQ(stat(dir.File(output.name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, output.mode);
+    if (output.mode != 0444) {
+      EXPECT_FALSE(ReadBytes(dir.File(output.name)) == older);
+    }
+  }
+  struct stat given;
+  ASSERT_EQ(stat(dir.File("out/c_压缩.jpg").c_str(), &given), 0);
+  if (root) {
+    EXPECT_EQ(given.st_uid, 1000u);
+    EXPECT_EQ(given.st_gid, 1000u);
+  }
+  EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
 }
 
 // A small tree of pictures, with a text file, a picture name of any case and a link that leads back
