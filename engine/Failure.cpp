@@ -24,6 +24,8 @@ std::string Describe(const FailureReason& reason) {
       return "truncated " + Format(reason) + " data";
     case Failure::Corrupt:
       return "corrupt " + Format(reason) + " data";
+    case Failure::Damaged:
+      return "damaged " + Format(reason) + " data";
     case Failure::Unsupported:
       return "unsupported " + Format(reason) + " variant";
     case Failure::TooLarge:

@@ -13,6 +13,8 @@ enum class Failure : std::uint8_t {
   NotThisFormat,
   Truncated,
   Corrupt,
+  // Coded picture data the decoder could not follow: the rows would be garbled.
+  Damaged,
   // A variant of the format this program does not read.
   Unsupported,
   TooLarge,

@@ -53,7 +53,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   bool DecodeRows();
   void ReleaseFormat();
   // Why the data read so far fails, noted by the step that read it; None when it does not.
-  Failure DataFailure(bool endReached, bool dataMissing);
+  Failure DataFailure(bool endReached, bool dataDamaged);
 
   jpeg_decompress_struct decompressor_{};
   // Stands in for a step's error trap once the step has returned.
