@@ -35,7 +35,11 @@ struct Chain {
 
 template <ImageReader Reader>
 FailureReason ReasonOf(const Reader& reader) {
-  return {reader.LastFailure(), Reader::kFormatName, {}};
+  return {reader.LastFailure(),
+          Reader::kFormatName,
+          {},
+          reader.DeclaredWidth(),
+          reader.DeclaredHeight()};
 }
 
 template <ImageReader Reader, class... OpenArguments>
@@ -60,10 +64,12 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
   reader.Close();
 }
 
-// The pixel store's folder names the place when the store could not be made.
+// The pixel store's folder names the place when the store could not be made, in reading or in
+// writing alike: the temporary folder is the cause, not the source or the output.
 FailureReason WithPlace(FailureReason reason) {
   if (reason.failure == Failure::NoSpaceForStore || reason.failure == Failure::NoTempFolder) {
     reason.place = platform::TempFolder();
+    reason.error = MappedStore::LastSystemError();
   }
   return reason;
 }
@@ -100,7 +106,10 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   PngReader png;
   PcxReader pcx;
   PcdReader pcd;
-  if (!FileExists(path)) return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
+  if (!FileExists(path)) {
+    if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
+    return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
+  }
   // A FIFO or a device would block a reader's open or never end; a folder reads as nothing.
   if (!platform::IsRegularFile(path)) {
     return {kSourceUnreadable, {Failure::NotRegularFile, {}, {}}};
@@ -148,13 +157,20 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts);
   if (outcome.result != kSucceeded) return outcome;
 
+  const auto width = static_cast<std::uint64_t>(image.Width());
+  const auto height = static_cast<std::uint64_t>(image.Height());
   JpegCodec codec;
   if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
                   settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr, replace,
                   limit) == 1) {
     return {kSucceeded, {}};
   }
-  return {kWriteFailed, {codec.LastFailure(), {}, destinationPath}};
+  // Beyond what a JPEG file can hold: the source is one this program cannot convert.
+  if (codec.LastFailure() == Failure::TooLarge) {
+    return {kSourceUnreadable, {Failure::TooLarge, {}, {}, width, height}};
+  }
+  return {kWriteFailed,
+          WithPlace({codec.LastFailure(), {}, destinationPath, 0, 0, codec.LastWriteError()})};
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ enum class Failure : std::uint8_t {
   OutOfMemory,
   NotRegularFile,
   SourceMissing,
+  // The path is longer than the system takes.
+  PathTooLong,
   // The file is there but cannot be opened for reading.
   Unreadable,
   DestinationNotWritable,
@@ -43,6 +45,11 @@ struct FailureReason {
   std::string_view format;
   // The folder or file the failure concerns, when there is one.
   std::string place;
+  // The size a picture declares, when it is too large to convert; 0 when not known.
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  // The system's error number behind the failure, when there is one.
+  int error = 0;
 };
 
 // A few words for a person: "truncated PNG data", "no space for the pixel store in /tmp/".

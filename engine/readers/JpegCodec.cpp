@@ -240,6 +240,11 @@ Failure JpegCodec::DataFailure(bool endReached, bool dataDamaged) {
   return Failure::None;
 }
 
+bool JpegCodec::FailRead(Failure failure) {
+  if (failure != Failure::TooLarge) return Fail(failure);
+  return FailTooLarge(decompressor_.image_width, decompressor_.image_height);
+}
+
 void JpegCodec::ReleaseFormat() {
   // Destroying frees only what creation made: harmless on a zeroed or destroyed object.
   decompressor_.err = &idleErrors_;
@@ -260,7 +265,7 @@ bool JpegCodec::ParseHeader() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return Fail(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
   }
   jpeg_create_decompress(&decompressor_);
   markerNotes_.Attach(decompressor_, client_);
@@ -276,7 +281,7 @@ bool JpegCodec::ParseHeader() {
     jpeg_start_decompress(&decompressor_);
   }
   decompressor_.err = &idleErrors_;
-  if (refusal != Failure::None) return Fail(refusal);
+  if (refusal != Failure::None) return FailRead(refusal);
   const Failure data = DataFailure(trap.endReached, trap.dataDamaged);
   if (data != Failure::None) return Fail(data);
   if (decompressor_.output_width == 0 || decompressor_.output_height == 0) {
@@ -295,7 +300,7 @@ bool JpegCodec::DecodeRows() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return Fail(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
   }
   // Rows after damaged data would be made up; the read fails without decoding them.
   trap.inScans = true;
@@ -335,11 +340,17 @@ int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int col
   return written;
 }
 
+Failure JpegCodec::NoteWriteError(Failure failure) {
+  writeError_ = failure == Failure::None ? 0 : errno;
+  return failure;
+}
+
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                           int optimizeCoding, int smoothing, const PictureFacts& facts,
                           bool sourceSpent, ProgressCallback progress,
                           const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
+  writeError_ = 0;
   const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
@@ -349,20 +360,20 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, int qualit
       image.Width() < 1 || image.Height() < 1) {
     failure = Failure::InvalidArgument;
   } else {
-    failure = FailureOf(output.Open(path, replace));
+    failure = NoteWriteError(FailureOf(output.Open(path, replace)));
   }
   if (failure == Failure::None) {
     height = image.Height();
-    failure = Encode(output.Stream(), image, encoding, progress);
+    failure = NoteWriteError(Encode(output.Stream(), image, encoding, progress));
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
   bool keep = failure == Failure::None;
   if (keep && limit != nullptr) {
-    failure = FailureOf(output.Written(limit->bytes));
+    failure = NoteWriteError(FailureOf(output.Written(limit->bytes)));
     keep = failure == Failure::None && limit->bytes <= limit->largestKept;
   }
   // Destroyed uncommitted, an output not kept goes without ever having had a name.
-  if (keep) failure = FailureOf(output.Commit());
+  if (keep) failure = NoteWriteError(FailureOf(output.Commit()));
   if (limit != nullptr) limit->kept = keep && failure == Failure::None;
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);

@@ -41,6 +41,8 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress,
             const platform::ReplaceRules& replace, SizeLimitedOutput* limit = nullptr);
+  // The system's error number behind the last failed Write, when there is one.
+  int LastWriteError() const { return writeError_; }
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
@@ -52,6 +54,10 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();
+  // Keeps errno as the cause of a failed step of a write; for a step's result.
+  Failure NoteWriteError(Failure failure);
+  // Fails a read for `failure`, with the frame's size when the picture is too large.
+  bool FailRead(Failure failure);
   // Why the data read so far fails, noted by the step that read it; None when it does not.
   Failure DataFailure(bool endReached, bool dataDamaged);
 
@@ -64,6 +70,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   JpegClientData client_;
   // The file ended before the library read its end marker, in any step so far.
   bool endReached_ = false;
+  int writeError_ = 0;
 };
 
 }  // namespace dropshrink

@@ -106,6 +106,7 @@ OutputFile::~OutputFile() {
 OutputResult OutputFile::Open(const char* destination, const ReplaceRules& rules) {
   // A folder of that name would refuse the rename only after the whole picture was encoded.
   if (destination == nullptr || *destination == '\0' || IsFolder(destination)) {
+    errno = destination == nullptr || *destination == '\0' ? ENOENT : EISDIR;
     return OutputResult::NotWritable;
   }
   rules_ = rules;

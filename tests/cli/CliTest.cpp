@@ -24,7 +24,9 @@
 #include "tests/support/Files.h"
 #include "tests/support/PhotoLike.h"
 #include "tests/support/PhotoMetadata.h"
+#include "tests/support/PngChunks.h"
 #include "tests/support/ScopedTempDir.h"
+#include "tests/support/UniformGreyPng.h"
 
 extern char** environ;
 
@@ -253,12 +255,36 @@ TEST(CliTest, SettingsGiveWhatCjpegWrites) {
   }
 }
 
+constexpr char kDeepFolder[] = "deep";
+
+// A photo whose path is longer than the system takes, made one folder at a time under `top`, in
+// kDeepFolder; its path.
+std::string PhotoPastThePathLimit(const std::filesystem::path& top, const testing::Bytes& photo) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::path deep = top / kDeepFolder;
+  std::filesystem::create_directory(deep);
+  std::filesystem::current_path(deep);
+  const std::string level(200, 'd');
+  for (int i = 0; i < 24; ++i) {
+    std::filesystem::create_directory(level);
+    std::filesystem::current_path(level);
+    deep /= level;
+  }
+  testing::WriteBytes("photo.jpg", photo);
+  std::filesystem::current_path(home);
+  return (deep / "photo.jpg").string();
+}
+
 TEST(CliTest, EveryFailedFileSaysWhy) {
   ScopedTempDir dir;
   WritePhotoLike(dir.File("photo.jpg"), true);
   const auto photo = ReadBytes(dir.File("photo.jpg"));
   testing::WriteBytes(dir.File("cut.jpg"), {photo.begin(), photo.begin() + 200});
   testing::WriteBytes(dir.File("notes.png"), {'n', 'o', 't', 'e', 's'});
+  testing::WriteBytes(dir.File("wide.bmp"), testing::Bitmap24(testing::PhotoLike(65501, 1, 3)));
+  testing::WriteBytes(dir.File("huge.png"),
+                      testing::WithPngSize(testing::UniformGreyPng(1), 1000001, 1));
+  const std::string deep = PhotoPastThePathLimit(dir.Path(), photo);
   struct Case {
     std::string command;
     std::string printed;
@@ -270,12 +296,25 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
       {Cli() + out + dir.File("notes.png"),
        "notes_压缩.jpg: SourceUnreadable (not a picture of a format this program reads)"},
       {Cli() + " -o " + dir.File("no-folder") + " " + dir.File("photo.jpg"),
-       "photo_压缩.jpg: WriteFailed (cannot write to " + dir.File("no-folder")},
+       "photo_压缩.jpg: WriteFailed (cannot write to " + dir.File("no-folder/photo_压缩.jpg") +
+           ": No such file or directory)"},
       // A temporary folder that takes no more bytes: the file size limit makes reserving the
       // pixel store fail as a full disk would, and the signal it raises is ignored.
       {"sh -c 'trap \"\" XFSZ; ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
        "photo_压缩.jpg: SourceUnreadable (no space for the pixel store in " + dir.Path().string() +
-           "/)"},
+           "/: File too large)"},
+      // No file can be made in /proc.
+      {"TMPDIR=/proc " + Cli() + out + dir.File("photo.jpg"),
+       "photo_压缩.jpg: SourceUnreadable (no usable temporary folder at /proc/: "},
+      // Wider than a JPEG file can be.
+      {Cli() + out + dir.File("wide.bmp"),
+       "wide_压缩.jpg: SourceUnreadable (picture too large (65501 x 1))"},
+      {Cli() + out + dir.File("huge.png"),
+       "huge_压缩.jpg: SourceUnreadable (picture too large (1000001 x 1))"},
+      {Cli() + out + deep, "SourceUnreadable (path longer than the system allows)"},
+      // A walk names the folders it cannot go into, however deep.
+      {Cli() + " -r -n " + dir.File(kDeepFolder),
+       "cannot read the folder " + dir.File(kDeepFolder)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -283,6 +322,8 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
   }
+  // Too deep for the folder's own removal, which goes by whole paths.
+  EXPECT_EQ(RunCommand("rm -rf " + dir.File(kDeepFolder)).status, 0);
 }
 
 TEST(CliTest, ParallelConversionsReportInInputOrderAndMatchOneAtATime) {
