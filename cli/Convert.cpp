@@ -8,12 +8,6 @@
 namespace dropshrink::cli {
 namespace {
 
-void Fail(Job& job, ConversionResult result, std::string reason) {
-  job.verdict = Verdict::Failed;
-  job.result = ConversionResultName(result);
-  job.reason = std::move(reason);
-}
-
 void Record(Job& job, const ConversionOutcome& outcome) {
   if (outcome.result != kSucceeded) {
     Fail(job, outcome.result, Describe(outcome.reason));
@@ -27,8 +21,8 @@ void ConvertKeepingSmaller(Job& job, const JpegSettings& settings) {
   // A source whose size is unknown keeps its output.
   SizeLimitedOutput output;
   if (job.sourceBytes) output.largestKept = *job.sourceBytes;
-  Record(job,
-         ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings, output));
+  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings,
+                                      job.replace, &output));
   if (job.verdict != Verdict::Converted) return;
   job.outputBytes = output.bytes;
   if (!output.kept) {
@@ -39,6 +33,12 @@ void ConvertKeepingSmaller(Job& job, const JpegSettings& settings) {
 }
 
 }  // namespace
+
+void Fail(Job& job, ConversionResult result, std::string reason) {
+  job.verdict = Verdict::Failed;
+  job.result = ConversionResultName(result);
+  job.reason = std::move(reason);
+}
 
 void Convert(Job& job, const JpegSettings& settings, bool skipLarger) {
   if (job.verdict != Verdict::Pending) return;
@@ -53,7 +53,8 @@ void Convert(Job& job, const JpegSettings& settings, bool skipLarger) {
     ConvertKeepingSmaller(job, settings);
     return;
   }
-  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings));
+  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings,
+                                      job.replace));
   if (job.verdict == Verdict::Converted) {
     job.outputBytes = platform::RegularFileSize(job.destination.c_str());
   }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "cli/Job.h"
+#include "engine/ConversionCommand.h"
 #include "engine/JpegSettings.h"
 
 namespace dropshrink::cli {
 
+// Marks the job failed with `result`, saying why.
+void Fail(Job& job, ConversionResult result, std::string reason);
+
 // Converts one pending job and records what became of it; a job already decided is left alone.
+// The output replaces only what the job's rules allow, judged again just before it takes its name.
 // With `skipLarger` the output is written beside the destination first and replaces it only when
 // it is no larger than the source, so a larger one leaves an older output as it was.
 void Convert(Job& job, const JpegSettings& settings, bool skipLarger);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/DestinationCheck.h"
+
 namespace dropshrink::cli {
 
 // The result name of a file converted but not kept, or not converted at all.
@@ -21,6 +23,8 @@ struct Job {
   // Folders to make before writing, outermost first.
   std::vector<std::string> newFolders;
   std::optional<std::uint64_t> sourceBytes;
+  // What the output may replace: never a source of the run.
+  platform::ReplaceRules replace;
 
   Verdict verdict = Verdict::Pending;
   // The engine's name for the result ("Succeeded", "SourceMissing"), or "Skipped".

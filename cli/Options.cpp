@@ -77,7 +77,8 @@ const std::array<OptionRow, 13> kOptions = {{
        return ParseNumber(value, "job count", 1, kMostJobs, o.jobs);
      }},
     {{'\0', "suffix", "TEXT",
-      "Name each output <base>TEXT.jpg. Default _压缩. TEXT may be empty but may not hold a /."},
+      "Name each output <base>TEXT.jpg. Default _压缩. TEXT may be empty but may not hold a /; "
+      "an empty TEXT replaces no existing file."},
      Request::Convert,
      [](Options& o, std::string_view value) -> std::string {
        if (value.find('/') != std::string_view::npos) return "the suffix may not hold a '/'";

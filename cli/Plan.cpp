@@ -5,7 +5,7 @@
 #include "app/FolderWalk.h"
 #include "app/OutputPath.h"
 #include "app/SupportedImage.h"
-#include "engine/ConversionCommand.h"
+#include "cli/SourceGuard.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 
@@ -38,12 +38,6 @@ Job PlannedJob(const std::string& source, const std::string& folder, const Optio
   job.source = source;
   job.destination = OutputName(folder, source, options.suffix);
   job.sourceBytes = platform::RegularFileSize(source.c_str());
-  // An empty suffix beside the source would replace the photograph with its lossy copy.
-  if (platform::SameFile(source.c_str(), job.destination.c_str())) {
-    job.verdict = Verdict::Failed;
-    job.result = ConversionResultName(kInvalidArgument);
-    job.reason = "the output would replace its source";
-  }
   return job;
 }
 
@@ -114,6 +108,8 @@ Plan MakePlan(const Options& options) {
           "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd"));
     }
   }
+  // An empty suffix names outputs like the photographs beside them.
+  GuardSources(plan.jobs, !options.suffix.empty());
   return plan;
 }
 

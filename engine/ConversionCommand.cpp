@@ -4,6 +4,7 @@
 
 #include "engine/FileFunctions.h"
 #include "engine/MappedStore.h"
+#include "engine/OutputFailure.h"
 #include "engine/ReaderContract.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/JpegCodec.h"
@@ -11,6 +12,7 @@
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
+#include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 #include "platform/files/LargeMemory.h"
 
@@ -33,7 +35,11 @@ struct Chain {
 
 template <ImageReader Reader>
 FailureReason ReasonOf(const Reader& reader) {
-  return {reader.LastFailure(), Reader::kFormatName, {}};
+  return {reader.LastFailure(),
+          Reader::kFormatName,
+          {},
+          reader.DeclaredWidth(),
+          reader.DeclaredHeight()};
 }
 
 template <ImageReader Reader, class... OpenArguments>
@@ -58,10 +64,12 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
   reader.Close();
 }
 
-// The pixel store's folder names the place when the store could not be made.
+// The pixel store's folder names the place when the store could not be made, in reading or in
+// writing alike: the temporary folder is the cause, not the source or the output.
 FailureReason WithPlace(FailureReason reason) {
   if (reason.failure == Failure::NoSpaceForStore || reason.failure == Failure::NoTempFolder) {
     reason.place = platform::TempFolder();
+    reason.error = MappedStore::LastSystemError();
   }
   return reason;
 }
@@ -98,7 +106,10 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   PngReader png;
   PcxReader pcx;
   PcdReader pcd;
-  if (!FileExists(path)) return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
+  if (!FileExists(path)) {
+    if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
+    return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
+  }
   // A FIFO or a device would block a reader's open or never end; a folder reads as nothing.
   if (!platform::IsRegularFile(path)) {
     return {kSourceUnreadable, {Failure::NotRegularFile, {}, {}}};
@@ -128,35 +139,56 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
 namespace {
 
 ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
-                          const JpegSettings& settings, SizeLimitedOutput* limit) {
+                          const JpegSettings& settings, const platform::ReplaceRules& rules,
+                          SizeLimitedOutput* limit) {
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
       settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
+  }
+  platform::ReplaceRules replace = rules;
+  replace.source = platform::IdentityOf(sourcePath);
+  // Nothing is decoded for an output that could not be kept.
+  if (const Failure refusal = DestinationRefusal(destinationPath, replace);
+      refusal != Failure::None) {
+    return {kWriteFailed, {refusal, {}, {}}};
   }
   RasterImage image;
   PictureFacts facts;
   ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts);
   if (outcome.result != kSucceeded) return outcome;
 
+  const auto width = static_cast<std::uint64_t>(image.Width());
+  const auto height = static_cast<std::uint64_t>(image.Height());
   JpegCodec codec;
   if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
-                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr,
+                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr, replace,
                   limit) == 1) {
     return {kSucceeded, {}};
   }
-  return {kWriteFailed, {codec.LastFailure(), {}, destinationPath}};
+  // Beyond what a JPEG file can hold: the source is one this program cannot convert.
+  if (codec.LastFailure() == Failure::TooLarge) {
+    return {kSourceUnreadable, {Failure::TooLarge, {}, {}, width, height}};
+  }
+  return {kWriteFailed,
+          WithPlace({codec.LastFailure(), {}, destinationPath, 0, 0, codec.LastWriteError()})};
 }
 
 }  // namespace
 
-ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings) {
-  return Convert(sourcePath, destinationPath, settings, nullptr);
+Failure DestinationRefusal(const char* destination, const platform::ReplaceRules& replace) {
+  return FailureOf(platform::RefusalAt(destination, replace));
 }
 
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings, SizeLimitedOutput& output) {
-  return Convert(sourcePath, destinationPath, settings, &output);
+                                          const JpegSettings& settings) {
+  return Convert(sourcePath, destinationPath, settings, {}, nullptr);
+}
+
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const JpegSettings& settings,
+                                          const platform::ReplaceRules& replace,
+                                          SizeLimitedOutput* output) {
+  return Convert(sourcePath, destinationPath, settings, replace, output);
 }
 
 void ReleaseReusableMemory() {

@@ -7,6 +7,7 @@
 #include "engine/PictureFacts.h"
 #include "engine/RasterImage.h"
 #include "engine/SizeLimitedOutput.h"
+#include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {
 
@@ -35,14 +36,24 @@ struct ConversionOutcome {
   FailureReason reason;
 };
 
-// ConvertToJpeg with its settings named, also telling why it failed.
+// ConvertToJpeg with its settings named, also telling why it failed. No output ever replaces its
+// own source.
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
                                           const JpegSettings& settings);
-// The same, keeping the output only when it is no larger than `output` allows: a larger one is
-// dropped before it ever has a name and the destination stays as it was. kSucceeded either way;
-// `output` says which, and how large the output was.
+// The same, replacing only what `replace` allows: the destination is judged before the source is
+// read and again just before the output takes its name, and a refusal is kWriteFailed with the
+// source and the destination untouched. With `output`, the output is kept only when it is no
+// larger than `output` allows: a larger one is dropped before it ever has a name and the
+// destination stays as it was. kSucceeded either way; `output` says which, and how large the
+// output was.
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
-                                          const JpegSettings& settings, SizeLimitedOutput& output);
+                                          const JpegSettings& settings,
+                                          const platform::ReplaceRules& replace,
+                                          SizeLimitedOutput* output = nullptr);
+
+// Why an output may not be written at `destination` now under `replace`; Failure::None when it
+// may. The refusals a conversion gives as kWriteFailed before it reads anything.
+Failure DestinationRefusal(const char* destination, const platform::ReplaceRules& replace);
 
 // Offers the file to every reader in turn; the first whose Open accepts it
 // decodes it. kSucceeded, kSourceMissing or kSourceUnreadable.

@@ -1,5 +1,7 @@
 #include "engine/Failure.h"
 
+#include "platform/files/Files.h"
+
 namespace dropshrink {
 namespace {
 
@@ -10,6 +12,11 @@ std::string Format(const FailureReason& reason) {
 std::string Place(const FailureReason& reason, std::string_view preposition) {
   if (reason.place.empty()) return {};
   return std::string(" ").append(preposition).append(" ").append(reason.place);
+}
+
+// The system's words for the cause, when it gave one.
+std::string Cause(const FailureReason& reason) {
+  return reason.error == 0 ? std::string() : ": " + platform::ErrorText(reason.error);
 }
 
 }  // namespace
@@ -24,24 +31,36 @@ std::string Describe(const FailureReason& reason) {
       return "truncated " + Format(reason) + " data";
     case Failure::Corrupt:
       return "corrupt " + Format(reason) + " data";
+    case Failure::Damaged:
+      return "damaged " + Format(reason) + " data";
     case Failure::Unsupported:
       return "unsupported " + Format(reason) + " variant";
     case Failure::TooLarge:
-      return Format(reason) + " picture too large";
+      if (reason.width == 0 || reason.height == 0) return "picture too large";
+      return "picture too large (" + std::to_string(reason.width) + " x " +
+             std::to_string(reason.height) + ")";
     case Failure::NoSpaceForStore:
-      return "no space for the pixel store" + Place(reason, "in");
+      return "no space for the pixel store" + Place(reason, "in") + Cause(reason);
     case Failure::NoTempFolder:
-      return "no usable temporary folder" + Place(reason, "at");
+      return "no usable temporary folder" + Place(reason, "at") + Cause(reason);
     case Failure::OutOfMemory:
       return "out of memory";
     case Failure::NotRegularFile:
       return "not a regular file";
     case Failure::SourceMissing:
       return "no such file";
+    case Failure::PathTooLong:
+      return "path longer than the system allows";
     case Failure::Unreadable:
       return "cannot be opened for reading";
     case Failure::DestinationNotWritable:
-      return "cannot write" + Place(reason, "to");
+      return "cannot write" + Place(reason, "to") + Cause(reason);
+    case Failure::ReplacesSource:
+      return "would replace a source picture";
+    case Failure::DestinationExists:
+      return "destination exists";
+    case Failure::DestinationReadOnly:
+      return "destination is read-only";
     case Failure::DiskFull:
       return "disk full while writing" + Place(reason, "to");
     case Failure::InvalidArgument:

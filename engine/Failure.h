@@ -13,6 +13,8 @@ enum class Failure : std::uint8_t {
   NotThisFormat,
   Truncated,
   Corrupt,
+  // Coded picture data the decoder could not follow: the rows would be garbled.
+  Damaged,
   // A variant of the format this program does not read.
   Unsupported,
   TooLarge,
@@ -22,9 +24,17 @@ enum class Failure : std::uint8_t {
   OutOfMemory,
   NotRegularFile,
   SourceMissing,
+  // The path is longer than the system takes.
+  PathTooLong,
   // The file is there but cannot be opened for reading.
   Unreadable,
   DestinationNotWritable,
+  // The destination is one of the run's source pictures.
+  ReplacesSource,
+  // A file is at the destination, and the output may replace none.
+  DestinationExists,
+  // The runner has no write permission on the file at the destination.
+  DestinationReadOnly,
   DiskFull,
   InvalidArgument,
 };
@@ -35,6 +45,11 @@ struct FailureReason {
   std::string_view format;
   // The folder or file the failure concerns, when there is one.
   std::string place;
+  // The size a picture declares, when it is too large to convert; 0 when not known.
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  // The system's error number behind the failure, when there is one.
+  int error = 0;
 };
 
 // A few words for a person: "truncated PNG data", "no space for the pixel store in /tmp/".

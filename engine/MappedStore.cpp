@@ -1,5 +1,6 @@
 #include "engine/MappedStore.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -32,8 +33,13 @@ struct SpareFile {
 };
 
 thread_local SpareFile spare;
+thread_local int lastSystemError = 0;
 
 }  // namespace
+
+int MappedStore::LastSystemError() {
+  return lastSystemError;
+}
 
 void MappedStore::ReleaseSpare() {
   spare.Drop();
@@ -65,7 +71,10 @@ Failure MappedStore::CreateFile(const char* prefix, const char* path, const std:
     platform::RemoveFile(path);
     return name_.Assign(path) == 1 ? Failure::None : Failure::OutOfMemory;
   }
-  if (folder.empty()) return Failure::NoTempFolder;
+  if (folder.empty()) {
+    errno = ENOENT;
+    return Failure::NoTempFolder;
+  }
   // The name is only needed to create the file exclusively.
   platform::TempFile created = platform::CreateNamelessTempFile(folder, prefix);
   switch (created.result) {
@@ -91,6 +100,7 @@ bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* p
   }
   failure_ = CreateFile(prefix, path, folder);
   if (failure_ != Failure::None) {
+    lastSystemError = errno;
     Free(false);
     return false;
   }
@@ -107,6 +117,7 @@ bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* p
       break;
   }
   if (view_ == nullptr) {
+    lastSystemError = errno;
     Free(true);
     return false;
   }

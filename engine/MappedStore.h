@@ -32,6 +32,8 @@ class MappedStore {
   bool Free(bool deleteFile);
   // Unmaps and closes the file the calling thread keeps for its next store.
   static void ReleaseSpare();
+  // The system's error number behind the calling thread's last failed Allocate.
+  static int LastSystemError();
   // Why the last Allocate failed; None after a success.
   Failure LastFailure() const { return failure_; }
 

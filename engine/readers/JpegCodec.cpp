@@ -7,6 +7,7 @@
 
 #include "engine/CheckedSize.h"
 #include "engine/OrientedRows.h"
+#include "engine/OutputFailure.h"
 #include "engine/readers/JpegDataBound.h"
 #include "platform/files/OutputFile.h"
 
@@ -22,8 +23,11 @@ struct ErrorTrap {
   void (*libraryEmit)(j_common_ptr, int);
   // The data ended early; the library went on with a made-up end of image.
   bool endReached;
-  // A scan needed data that was not there; the library made up zeros for it.
-  bool dataMissing;
+  // The first scan has begun: what the library finds from here on is coded picture data.
+  bool inScans;
+  // A scan's data was missing, could not be decoded, or held more than its blocks needed; the
+  // library made up what it lacked, so the rows from there on are not the picture's.
+  bool dataDamaged;
   // errno when the library gave up, which tells a full disk from other write errors.
   int error;
 };
@@ -43,10 +47,42 @@ ErrorTrap& TrapOf(j_common_ptr info) {
 // The program writes no log: a conversion's result is its only message.
 void DropMessage(j_common_ptr) {}
 
+// Bytes after a scan's last block that still pass for padding, as some cameras write before the
+// end marker. A scan decoded out of step ends away from its marker too, but its damage then lies
+// in the few blocks those bytes code.
+constexpr int kScanPaddingBytes = 16;
+
+// Whether bytes the library skipped before a marker mean the coded data was damaged: within a
+// scan, between restart intervals, always; after a scan, beyond what padding takes. Before the
+// first scan they sit between header segments and touch no picture data.
+bool SkippedBytesDamage(const ErrorTrap& trap) {
+  if (!trap.inScans) return false;
+  const int skipped = trap.manager.msg_parm.i[0];
+  const int marker = trap.manager.msg_parm.i[1];
+  const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+  return restart || skipped > kScanPaddingBytes;
+}
+
 void NoteMessage(j_common_ptr info, int level) {
   ErrorTrap& trap = TrapOf(info);
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) trap.endReached = true;
-  if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER) trap.dataMissing = true;
+  if (level < 0) {
+    switch (info->err->msg_code) {
+      case JWRN_JPEG_EOF:
+        trap.endReached = true;
+        break;
+      case JWRN_HIT_MARKER:
+      case JWRN_HUFF_BAD_CODE:
+      case JWRN_ARITH_BAD_CODE:
+      case JWRN_MUST_RESYNC:
+        trap.dataDamaged = true;
+        break;
+      case JWRN_EXTRANEOUS_DATA:
+        trap.dataDamaged = trap.dataDamaged || SkippedBytesDamage(trap);
+        break;
+      default:
+        break;
+    }
+  }
   trap.libraryEmit(info, level);
 }
 
@@ -57,7 +93,8 @@ jpeg_error_mgr* Arm(ErrorTrap& trap) {
   trap.manager.emit_message = NoteMessage;
   trap.manager.output_message = DropMessage;
   trap.endReached = false;
-  trap.dataMissing = false;
+  trap.inScans = false;
+  trap.dataDamaged = false;
   trap.error = 0;
   return &trap.manager;
 }
@@ -77,18 +114,6 @@ Failure ReadFailureOf(const ErrorTrap& trap) {
     default:
       return trap.endReached ? Failure::Truncated : Failure::Corrupt;
   }
-}
-
-Failure FailureOf(platform::OutputResult result) {
-  switch (result) {
-    case platform::OutputResult::Ok:
-      return Failure::None;
-    case platform::OutputResult::DiskFull:
-      return Failure::DiskFull;
-    case platform::OutputResult::NotWritable:
-      break;
-  }
-  return Failure::DestinationNotWritable;
 }
 
 // Why the library gave up, for a file being written.
@@ -203,9 +228,9 @@ JpegCodec::JpegCodec() {
   idleErrors_.output_message = DropMessage;
 }
 
-Failure JpegCodec::DataFailure(bool endReached, bool dataMissing) {
+Failure JpegCodec::DataFailure(bool endReached, bool dataDamaged) {
   endReached_ = endReached_ || endReached;
-  if (dataMissing) return endReached_ ? Failure::Truncated : Failure::Corrupt;
+  if (dataDamaged) return endReached_ ? Failure::Truncated : Failure::Damaged;
   // A Huffman-coded file may lack its end marker alone: the library then reports every bit it
   // needed. An arithmetic coder may end its data early and read zeros from the marker on, so there
   // a missing marker cannot be told from missing data, and the file must be whole.
@@ -213,6 +238,11 @@ Failure JpegCodec::DataFailure(bool endReached, bool dataMissing) {
     return Failure::Truncated;
   }
   return Failure::None;
+}
+
+bool JpegCodec::FailRead(Failure failure) {
+  if (failure != Failure::TooLarge) return Fail(failure);
+  return FailTooLarge(decompressor_.image_width, decompressor_.image_height);
 }
 
 void JpegCodec::ReleaseFormat() {
@@ -235,13 +265,14 @@ bool JpegCodec::ParseHeader() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return Fail(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
   }
   jpeg_create_decompress(&decompressor_);
   markerNotes_.Attach(decompressor_, client_);
   blockArrays_.Install(reinterpret_cast<j_common_ptr>(&decompressor_), client_);
   jpeg_stdio_src(&decompressor_, File());
   jpeg_read_header(&decompressor_, TRUE);
+  trap.inScans = true;
   jpeg_calc_output_dimensions(&decompressor_);
   const Failure refusal = HeaderFailure(decompressor_, File());
   if (refusal == Failure::None) {
@@ -250,8 +281,8 @@ bool JpegCodec::ParseHeader() {
     jpeg_start_decompress(&decompressor_);
   }
   decompressor_.err = &idleErrors_;
-  if (refusal != Failure::None) return Fail(refusal);
-  const Failure data = DataFailure(trap.endReached, trap.dataMissing);
+  if (refusal != Failure::None) return FailRead(refusal);
+  const Failure data = DataFailure(trap.endReached, trap.dataDamaged);
   if (data != Failure::None) return Fail(data);
   if (decompressor_.output_width == 0 || decompressor_.output_height == 0) {
     return Fail(Failure::Corrupt);
@@ -269,17 +300,21 @@ bool JpegCodec::DecodeRows() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return Fail(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
   }
-  // Rows after missing data would be made up; the read fails without decoding them.
-  while (decompressor_.output_scanline < decompressor_.output_height && !trap.dataMissing) {
+  // Rows after damaged data would be made up; the read fails without decoding them.
+  trap.inScans = true;
+  while (decompressor_.output_scanline < decompressor_.output_height && !trap.dataDamaged) {
     const auto row = static_cast<int>(decompressor_.output_scanline);
     JSAMPROW rows[1] = {Target().Row(row)};
     jpeg_read_scanlines(&decompressor_, rows, 1);
     RowDone(row);
   }
+  // Reads on to the end marker: a scan decoded out of step ends before its data does, and only
+  // the bytes left over tell.
+  if (!trap.dataDamaged) jpeg_finish_decompress(&decompressor_);
   decompressor_.err = &idleErrors_;
-  const Failure data = DataFailure(trap.endReached, trap.dataMissing);
+  const Failure data = DataFailure(trap.endReached, trap.dataDamaged);
   return data == Failure::None || Fail(data);
 }
 
@@ -292,22 +327,30 @@ int JpegCodec::Write(const char* path, const RasterImage& image, int quality, in
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
                      ProgressCallback progress) {
   return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false, progress,
-                    nullptr);
+                    {}, nullptr);
 }
 
 int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
-                     ProgressCallback progress, SizeLimitedOutput* limit) {
+                     ProgressCallback progress, const platform::ReplaceRules& replace,
+                     SizeLimitedOutput* limit) {
   const int written = WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts,
-                                 true, progress, limit);
+                                 true, progress, replace, limit);
   image.Release();
   return written;
 }
 
+Failure JpegCodec::NoteWriteError(Failure failure) {
+  writeError_ = failure == Failure::None ? 0 : errno;
+  return failure;
+}
+
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                           int optimizeCoding, int smoothing, const PictureFacts& facts,
-                          bool sourceSpent, ProgressCallback progress, SizeLimitedOutput* limit) {
+                          bool sourceSpent, ProgressCallback progress,
+                          const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
+  writeError_ = 0;
   const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
@@ -317,20 +360,20 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, int qualit
       image.Width() < 1 || image.Height() < 1) {
     failure = Failure::InvalidArgument;
   } else {
-    failure = FailureOf(output.Open(path));
+    failure = NoteWriteError(FailureOf(output.Open(path, replace)));
   }
   if (failure == Failure::None) {
     height = image.Height();
-    failure = Encode(output.Stream(), image, encoding, progress);
+    failure = NoteWriteError(Encode(output.Stream(), image, encoding, progress));
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
   bool keep = failure == Failure::None;
   if (keep && limit != nullptr) {
-    failure = FailureOf(output.Written(limit->bytes));
+    failure = NoteWriteError(FailureOf(output.Written(limit->bytes)));
     keep = failure == Failure::None && limit->bytes <= limit->largestKept;
   }
   // Destroyed uncommitted, an output not kept goes without ever having had a name.
-  if (keep) failure = FailureOf(output.Commit());
+  if (keep) failure = NoteWriteError(FailureOf(output.Commit()));
   if (limit != nullptr) limit->kept = keep && failure == Failure::None;
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);

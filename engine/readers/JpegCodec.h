@@ -10,6 +10,7 @@
 #include "engine/readers/JpegMarkerNotes.h"
 #include "engine/readers/JpegScanWatch.h"
 #include "engine/readers/ReaderSkeleton.h"
+#include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {
 
@@ -33,24 +34,32 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   int Write(const char* path, const RasterImage& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress);
   // The same for a picture that is not needed afterwards, which it releases: the encoder keeps
-  // its working data in rows it has already read, so the two share most of their memory. With a
-  // `limit`, an output larger than it allows is dropped before it has a name, the destination
-  // left as it was, and the write still succeeds; `limit` says what became of it.
+  // its working data in rows it has already read, so the two share most of their memory. The
+  // output replaces only what `replace` allows. With a `limit`, an output larger than it allows is
+  // dropped before it has a name, the destination left as it was, and the write still succeeds;
+  // `limit` says what became of it.
   int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress,
-            SizeLimitedOutput* limit = nullptr);
+            const platform::ReplaceRules& replace, SizeLimitedOutput* limit = nullptr);
+  // The system's error number behind the last failed Write, when there is one.
+  int LastWriteError() const { return writeError_; }
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
 
   int WriteImage(const char* path, const RasterImage& image, int quality, int colour,
                  int optimizeCoding, int smoothing, const PictureFacts& facts, bool sourceSpent,
-                 ProgressCallback progress, SizeLimitedOutput* limit);
+                 ProgressCallback progress, const platform::ReplaceRules& replace,
+                 SizeLimitedOutput* limit);
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();
+  // Keeps errno as the cause of a failed step of a write; for a step's result.
+  Failure NoteWriteError(Failure failure);
+  // Fails a read for `failure`, with the frame's size when the picture is too large.
+  bool FailRead(Failure failure);
   // Why the data read so far fails, noted by the step that read it; None when it does not.
-  Failure DataFailure(bool endReached, bool dataMissing);
+  Failure DataFailure(bool endReached, bool dataDamaged);
 
   jpeg_decompress_struct decompressor_{};
   // Stands in for a step's error trap once the step has returned.
@@ -61,6 +70,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   JpegClientData client_;
   // The file ended before the library read its end marker, in any step so far.
   bool endReached_ = false;
+  int writeError_ = 0;
 };
 
 }  // namespace dropshrink

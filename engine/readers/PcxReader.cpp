@@ -15,6 +15,8 @@ namespace {
 // 256 entries of red, green, blue: the last bytes of an 8-bit file.
 constexpr int kPaletteEntries = 256;
 constexpr int kPaletteBytes = 3 * kPaletteEntries;
+// The byte a writer puts before the palette.
+constexpr std::uint8_t kPaletteMark = 0x0C;
 // Only planes of 8 bits are read: one with a palette, or red, green and blue.
 constexpr std::uint8_t kBitsPerPlane = 8;
 constexpr std::uint8_t kPalettedPlanes = 1;
@@ -133,7 +135,16 @@ bool PcxReader::DecodeRows() {
     }
     RowDone(r);
   }
-  return true;
+  return !paletted || PaletteWhereSaid(decoder.Consumed()) || Fail(Failure::Truncated);
+}
+
+bool PcxReader::PaletteWhereSaid(std::size_t rowsEnd) const {
+  // The data read spans every byte between the header and the palette, the mark included.
+  const bool marked = rowsEnd < data_.Size() && data_.Data()[data_.Size() - 1] == kPaletteMark;
+  // Without a mark the rows end where the palette begins; a mark there instead is one that lost
+  // a byte after it, and the colours would come from the wrong bytes.
+  const bool unmarked = rowsEnd == data_.Size() && Target().Palette()[0] != kPaletteMark;
+  return marked || unmarked;
 }
 
 void PcxReader::ReleaseFormat() {

@@ -60,6 +60,9 @@ class PcxReader : public ReaderSkeleton<PcxReader> {
   void ReleaseFormat();
 
   bool ReadPalette();
+  // Whether the last 768 bytes are the palette, for rows whose data ends `rowsEnd` bytes after the
+  // header: after the mark that precedes them, or, unmarked, right after the rows.
+  bool PaletteWhereSaid(std::size_t rowsEnd) const;
 
   PcxHeader header_;
   // The compressed data, and the scan line it decodes into; they live only during Read.

@@ -13,6 +13,8 @@ class PcxRunLength {
 
   // False when the data ends before the line is complete.
   bool DecodeLine(std::span<std::uint8_t> line);
+  // The bytes the lines so far have taken.
+  std::size_t Consumed() const { return at_; }
 
  private:
   std::span<const std::uint8_t> data_;

@@ -67,7 +67,7 @@ bool PngReader::ParseHeader() {
   if (header_.bitDepth > PngHeader::kMaxBitDepth) return Fail(Failure::Unsupported);
   // libpng's own default limits, checked here so that the refusal is named.
   if (header_.width > PNG_USER_WIDTH_MAX || header_.height > PNG_USER_HEIGHT_MAX) {
-    return Fail(Failure::TooLarge);
+    return FailTooLarge(header_.width, header_.height);
   }
   switch (header_.colourType) {
     case PngHeader::ColourType::Palette: {

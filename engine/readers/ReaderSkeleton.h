@@ -38,6 +38,8 @@ class ReaderSkeleton {
   int Open(const char* path, RasterImage& target, ProgressCallback progress) {
     Close();
     failure_ = Failure::None;
+    declaredWidth_ = 0;
+    declaredHeight_ = 0;
     facts_ = {};
     if (path == nullptr) return Refuse(Failure::InvalidArgument);
     std::FILE* file = nullptr;
@@ -86,6 +88,9 @@ class ReaderSkeleton {
   int Width() const { return width_; }
   int Height() const { return height_; }
   Failure LastFailure() const { return failure_; }
+  // The size the file declares, when the last failure was a picture too large to convert.
+  std::uint64_t DeclaredWidth() const { return declaredWidth_; }
+  std::uint64_t DeclaredHeight() const { return declaredHeight_; }
   // How the picture is to be shown: its orientation and colour profile.
   const PictureFacts& Facts() const { return facts_; }
 
@@ -99,9 +104,20 @@ class ReaderSkeleton {
     return false;
   }
 
+  // Fails for a picture of this size, too large to convert.
+  bool FailTooLarge(std::uint64_t width, std::uint64_t height) {
+    declaredWidth_ = width;
+    declaredHeight_ = height;
+    return Fail(Failure::TooLarge);
+  }
+
   // The target's store for the picture; a failure says why (too large, no space).
   bool CreateTarget(std::int32_t bitsPerPixel, std::int32_t paletteEntries) {
     if (!target_->Create(width_, height_, bitsPerPixel, paletteEntries)) {
+      if (target_->LastFailure() == Failure::TooLarge) {
+        return FailTooLarge(static_cast<std::uint64_t>(width_),
+                            static_cast<std::uint64_t>(height_));
+      }
       return Fail(target_->LastFailure());
     }
     PrepareBand(0);
@@ -155,6 +171,8 @@ class ReaderSkeleton {
   }
 
   InputFile file_;
+  std::uint64_t declaredWidth_ = 0;
+  std::uint64_t declaredHeight_ = 0;
   RasterImage* target_ = nullptr;
   ProgressCallback progress_ = nullptr;
   State state_ = State::Closed;

@@ -189,7 +189,7 @@ bool TiffReader::ParseHeader() {
   if (header_.width > INT32_MAX || header_.length > INT32_MAX ||
       !CheckedPixelBytes(header_.width, header_.length, 4) ||
       header_.chunkBytes > UINT32_MAX / buffers) {
-    return Fail(Failure::TooLarge);
+    return FailTooLarge(header_.width, header_.length);
   }
   width_ = static_cast<int>(header_.width);
   height_ = static_cast<int>(header_.length);

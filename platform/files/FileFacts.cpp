@@ -10,11 +10,16 @@ std::optional<std::uint64_t> RegularFileSize(const char* path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<FileIdentity> IdentityOf(const char* path) {
+  struct stat info;
+  if (path == nullptr || stat(path, &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool SameFile(const char* a, const char* b) {
-  struct stat first;
-  struct stat second;
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  return first && first == IdentityOf(b);
 }
 
 }  // namespace platform

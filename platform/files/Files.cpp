@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -83,6 +84,17 @@ bool IsFolder(const char* path) {
   return path != nullptr && *path != '\0' && IsFolderStat(path);
 }
 
+bool NameTooLong(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) != 0 && errno == ENAMETOOLONG;
+}
+
+std::string ErrorText(int error) {
+  char buffer[256];
+  // The GNU strerror_r, which may return a static text instead of filling the buffer.
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
 bool RemoveFile(const char* path) {
   return unlink(path) == 0;
 }
@@ -94,9 +106,13 @@ CreateResult CreateExclusive(const char* path, FileHandle& file) {
 }
 
 ReserveResult ReserveSpace(FileHandle file, std::uint64_t size) {
-  if (size > static_cast<std::uint64_t>(INT64_MAX)) return ReserveResult::NoSpace;
-  // posix_fallocate returns the error instead of setting errno.
-  switch (posix_fallocate(file, 0, static_cast<off_t>(size))) {
+  if (size > static_cast<std::uint64_t>(INT64_MAX)) {
+    errno = EFBIG;
+    return ReserveResult::NoSpace;
+  }
+  // posix_fallocate returns the error instead of setting errno; it is set here for the caller.
+  errno = posix_fallocate(file, 0, static_cast<off_t>(size));
+  switch (errno) {
     case 0:
       return ReserveResult::Reserved;
     case ENOSPC:

@@ -31,6 +31,12 @@ ReadOpenResult OpenRegularFile(const char* path, std::FILE*& file);
 // True when `path` (without a trailing separator) is an existing folder.
 bool IsFolder(const char* path);
 
+// True when `path` cannot even be looked at because it is longer than the system allows.
+bool NameTooLong(const char* path);
+
+// The system's words for an error number: "Permission denied".
+std::string ErrorText(int error);
+
 bool RemoveFile(const char* path);
 
 enum class CreateResult { Created, NameTaken, Failed };
@@ -45,7 +51,7 @@ CreateResult CreateExclusive(const char* path, FileHandle& file);
 enum class ReserveResult { Reserved, NoSpace, Failed };
 
 // Reserves `size` bytes of disk for the file, so that a full disk fails here
-// rather than when a mapped page is first written.
+// rather than when a mapped page is first written. A failure leaves errno set.
 ReserveResult ReserveSpace(FileHandle file, std::uint64_t size);
 
 // Maps the first `size` bytes of the file for reading and writing, shared with

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -47,11 +48,51 @@ std::string NameUnnamed(FileHandle file, const std::string& folder) {
   });
 }
 
+OutputResult RefusalOf(DestinationVerdict verdict) {
+  switch (verdict) {
+    case DestinationVerdict::ReplacesSource:
+      return OutputResult::ReplacesSource;
+    case DestinationVerdict::Exists:
+      return OutputResult::Exists;
+    case DestinationVerdict::ReadOnly:
+      return OutputResult::ReadOnly;
+    case DestinationVerdict::Free:
+    case DestinationVerdict::Replaceable:
+      break;
+  }
+  return OutputResult::Ok;
+}
+
+// The file replaced keeps who may read and write it. Giving it to its old owner is up to the
+// system (only root may give a file away); its permission bits are set after, since a change of
+// owner clears the set-user-ID bit.
+OutputResult TakeOverAccess(std::FILE* stream, const DestinationCheck& replaced) {
+  const int file = fileno(stream);
+  if (fchown(file, replaced.owner, replaced.group) != 0) {
+    [[maybe_unused]] const int ignored = fchown(file, static_cast<uid_t>(-1), replaced.group);
+  }
+  return fchmod(file, replaced.permissions) == 0 ? OutputResult::Ok : OutputResultOf(errno);
+}
+
+// rename() that fails with EEXIST instead of replacing; a file system without the flag gets a
+// hard link and an unlink, which can fail the same way.
+int RenameWithoutReplacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (link(from, to) != 0) return -1;
+  unlink(from);
+  return 0;
+}
+
 }  // namespace
 
 OutputResult OutputResultOf(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG ? OutputResult::DiskFull
                                                               : OutputResult::NotWritable;
+}
+
+OutputResult RefusalAt(const char* destination, const ReplaceRules& rules) {
+  return RefusalOf(CheckDestination(destination, rules).verdict);
 }
 
 OutputFile::~OutputFile() {
@@ -62,10 +103,15 @@ OutputFile::~OutputFile() {
   partials.Forget(partial_);
 }
 
-OutputResult OutputFile::Open(const char* destination) {
+OutputResult OutputFile::Open(const char* destination, const ReplaceRules& rules) {
   // A folder of that name would refuse the rename only after the whole picture was encoded.
   if (destination == nullptr || *destination == '\0' || IsFolder(destination)) {
+    errno = destination == nullptr || *destination == '\0' ? ENOENT : EISDIR;
     return OutputResult::NotWritable;
+  }
+  rules_ = rules;
+  if (const OutputResult refused = RefusalAt(destination, rules_); refused != OutputResult::Ok) {
+    return refused;
   }
   folder_ = FolderOf(destination);
   destination_ = destination;
@@ -106,9 +152,20 @@ OutputResult OutputFile::Written(std::uint64_t& bytes) {
 OutputResult OutputFile::Commit() {
   if (stream_ == nullptr) return OutputResult::NotWritable;
   if (std::fflush(stream_) != 0) return OutputResultOf(errno);
+  // Looked at again: between Open and now the destination may have become another file.
+  const DestinationCheck check = CheckDestination(destination_.c_str(), rules_);
+  if (const OutputResult refused = RefusalOf(check.verdict); refused != OutputResult::Ok) {
+    return refused;
+  }
+  const bool replacing = check.verdict == DestinationVerdict::Replaceable;
+  if (replacing) {
+    if (const OutputResult taken = TakeOverAccess(stream_, check); taken != OutputResult::Ok) {
+      return taken;
+    }
+  }
   // Over an older file, the bytes reach the disk before the rename does, so a crash never leaves
   // an empty file where a good one was. A new name has nothing to lose and need not wait.
-  if (PathExists(destination_.c_str()) && fsync(fileno(stream_)) != 0) return OutputResultOf(errno);
+  if (replacing && fsync(fileno(stream_)) != 0) return OutputResultOf(errno);
   // Under the lock, so an interruption either removes the file or finds it committed.
   PartialFilesLock partials;
   if (partial_.empty()) {
@@ -119,7 +176,10 @@ OutputResult OutputFile::Commit() {
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (closed != 0) return OutputResultOf(errno);
-  if (std::rename(partial_.c_str(), destination_.c_str()) != 0) return OutputResultOf(errno);
+  const int renamed = rules_.replaceExisting
+                          ? std::rename(partial_.c_str(), destination_.c_str())
+                          : RenameWithoutReplacing(partial_.c_str(), destination_.c_str());
+  if (renamed != 0) return errno == EEXIST ? OutputResult::Exists : OutputResultOf(errno);
   partials.Forget(partial_);
   partial_.clear();
   return OutputResult::Ok;

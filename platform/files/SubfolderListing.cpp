@@ -1,6 +1,7 @@
 #include "platform/files/SubfolderListing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -11,14 +12,15 @@ namespace platform {
 std::optional<std::vector<std::string>> ListSubfolders(const std::string& folder) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return std::nullopt;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    // lstat: a link is never taken for the folder it points to.
+    // A link is never taken for the folder it points to. Looked at from the open folder, so a
+    // folder whose whole path is too long is still found, and the walk reports it.
     struct stat info;
-    if (lstat((prefix + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
       names.emplace_back(name);
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,9 @@
 #include "tests/support/Files.h"
 #include "tests/support/PhotoLike.h"
 #include "tests/support/PhotoMetadata.h"
+#include "tests/support/PngChunks.h"
 #include "tests/support/ScopedTempDir.h"
+#include "tests/support/UniformGreyPng.h"
 
 extern char** environ;
 
@@ -182,7 +186,7 @@ TEST(CliTest, ExitStatusAndStreamTellWhatHappened) {
       {" -o " + dir.File("no-folder") + a, 1, "WriteFailed", true},
       {" " + dir.File("notes.txt"), 0, "notes.txt: Skipped (not a picture name", false},
       {" --quiet" + out + a + " " + dir.File("none.png"), 1, "none_压缩.jpg: SourceMissing", true},
-      {" --suffix ''" + a, 1, "InvalidArgument (the output would replace its source)", true},
+      {" --suffix ''" + a, 1, "WriteFailed (would replace a source picture)", true},
       {" --version", 0, "dropshrink-cli " DROPSHRINK_VERSION "\n", false},
       {" --help" + a, 0, "--skip-larger", false},
       {"", 2, "usage", true},
@@ -251,12 +255,36 @@ TEST(CliTest, SettingsGiveWhatCjpegWrites) {
   }
 }
 
+constexpr char kDeepFolder[] = "deep";
+
+// A photo whose path is longer than the system takes, made one folder at a time under `top`, in
+// kDeepFolder; its path.
+std::string PhotoPastThePathLimit(const std::filesystem::path& top, const testing::Bytes& photo) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::path deep = top / kDeepFolder;
+  std::filesystem::create_directory(deep);
+  std::filesystem::current_path(deep);
+  const std::string level(200, 'd');
+  for (int i = 0; i < 24; ++i) {
+    std::filesystem::create_directory(level);
+    std::filesystem::current_path(level);
+    deep /= level;
+  }
+  testing::WriteBytes("photo.jpg", photo);
+  std::filesystem::current_path(home);
+  return (deep / "photo.jpg").string();
+}
+
 TEST(CliTest, EveryFailedFileSaysWhy) {
   ScopedTempDir dir;
   WritePhotoLike(dir.File("photo.jpg"), true);
   const auto photo = ReadBytes(dir.File("photo.jpg"));
   testing::WriteBytes(dir.File("cut.jpg"), {photo.begin(), photo.begin() + 200});
   testing::WriteBytes(dir.File("notes.png"), {'n', 'o', 't', 'e', 's'});
+  testing::WriteBytes(dir.File("wide.bmp"), testing::Bitmap24(testing::PhotoLike(65501, 1, 3)));
+  testing::WriteBytes(dir.File("huge.png"),
+                      testing::WithPngSize(testing::UniformGreyPng(1), 1000001, 1));
+  const std::string deep = PhotoPastThePathLimit(dir.Path(), photo);
   struct Case {
     std::string command;
     std::string printed;
@@ -268,12 +296,25 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
       {Cli() + out + dir.File("notes.png"),
        "notes_压缩.jpg: SourceUnreadable (not a picture of a format this program reads)"},
       {Cli() + " -o " + dir.File("no-folder") + " " + dir.File("photo.jpg"),
-       "photo_压缩.jpg: WriteFailed (cannot write to " + dir.File("no-folder")},
+       "photo_压缩.jpg: WriteFailed (cannot write to " + dir.File("no-folder/photo_压缩.jpg") +
+           ": No such file or directory)"},
       // A temporary folder that takes no more bytes: the file size limit makes reserving the
       // pixel store fail as a full disk would, and the signal it raises is ignored.
       {"sh -c 'trap \"\" XFSZ; ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
        "photo_压缩.jpg: SourceUnreadable (no space for the pixel store in " + dir.Path().string() +
-           "/)"},
+           "/: File too large)"},
+      // No file can be made in /proc.
+      {"TMPDIR=/proc " + Cli() + out + dir.File("photo.jpg"),
+       "photo_压缩.jpg: SourceUnreadable (no usable temporary folder at /proc/: "},
+      // Wider than a JPEG file can be.
+      {Cli() + out + dir.File("wide.bmp"),
+       "wide_压缩.jpg: SourceUnreadable (picture too large (65501 x 1))"},
+      {Cli() + out + dir.File("huge.png"),
+       "huge_压缩.jpg: SourceUnreadable (picture too large (1000001 x 1))"},
+      {Cli() + out + deep, "SourceUnreadable (path longer than the system allows)"},
+      // A walk names the folders it cannot go into, however deep.
+      {Cli() + " -r -n " + dir.File(kDeepFolder),
+       "cannot read the folder " + dir.File(kDeepFolder)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -281,6 +322,8 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
   }
+  // Too deep for the folder's own removal, which goes by whole paths.
+  EXPECT_EQ(RunCommand("rm -rf " + dir.File(kDeepFolder)).status, 0);
 }
 
 TEST(CliTest, ParallelConversionsReportInInputOrderAndMatchOneAtATime) {
@@ -419,6 +462,147 @@ TEST(CliTest, SourcesSharingAnOutputRunInListOrder) {
             std::string::npos)
       << run.output;
   EXPECT_TRUE(ReadBytes(dir.File("both/a_压缩.jpg")) == ReadBytes(dir.File("alone/a_压缩.jpg")));
+}
+
+// Every file below `top` with its bytes, links as the text they hold.
+std::map<std::string, testing::Bytes> Contents(const std::filesystem::path& top) {
+  std::map<std::string, testing::Bytes> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    const std::string name = std::filesystem::relative(entry.path(), top).string();
+    if (entry.is_symlink()) {
+      const std::string target = std::filesystem::read_symlink(entry.path()).string();
+      contents[name] = {target.begin(), target.end()};
+    } else if (entry.is_regular_file()) {
+      contents[name] = ReadBytes(entry.path().string());
+    }
+  }
+  return contents;
+}
+
+// No output replaces a picture of the same run, however its name is spelt or reached, and an
+// empty suffix, which names outputs like the photographs beside them, replaces no file at all.
+// Every file there before the run is there after it byte for byte, whatever the job order.
+TEST(CliTest, NoOutputReplacesASourceOrAnotherFile) {
+  const std::string source = " WriteFailed (would replace a source picture)";
+  const std::string exists = " WriteFailed (destination exists)";
+  const struct Case {
+    std::string arguments;
+    std::vector<std::string> pictures;
+    // A link's name and where it leads; a target ending in "=" makes a hard link instead.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"--suffix '' a.png a.jpg",
+       {"a.png", "a.jpg"},
+       {},
+       {"a.png -> a.jpg:" + source, "a.jpg -> a.jpg:" + source}},
+      {"--suffix '' -j 2 a.jpg a.png", {"a.png", "a.jpg"}, {}, {"a.png -> a.jpg:" + source}},
+      {"--suffix '' a.jpeg a.jpg", {"a.jpeg", "a.jpg"}, {}, {"a.jpeg -> a.jpg:" + source}},
+      {"--suffix '' a.JPG a.jpg", {"a.JPG", "a.jpg"}, {}, {"a.JPG -> a.jpg:" + source}},
+      {"--suffix '' -o d2 d1/a.jpg d2/a.jpg",
+       {"d1/a.jpg", "d2/a.jpg"},
+       {},
+       {"d1/a.jpg -> d2/a.jpg:" + source}},
+      {"--suffix '' -o out ./a.png out//a.jpg",
+       {"a.png", "out/a.jpg"},
+       {},
+       {"./a.png -> out/a.jpg:" + source}},
+      // The output folder is left out of the walk, so its file is no source, but it exists.
+      {"--suffix '' -r -o src/sub src",
+       {"src/a.png", "src/sub/a.jpg"},
+       {},
+       {"src/a.png -> src/sub/a.jpg:" + exists}},
+      {"--suffix '' a.bmp", {"a.bmp", "a.jpg"}, {}, {"a.bmp -> a.jpg:" + exists}},
+      {"--suffix '' a.png b.png",
+       {"a.png", "b.png", "photo.jpg"},
+       {{"a.jpg", "photo.jpg"}, {"b.jpg", "nowhere.jpg"}},
+       {"a.png -> a.jpg:" + exists, "b.png -> b.jpg:" + exists}},
+      {"--suffix '' a.png photo.jpg",
+       {"a.png", "photo.jpg"},
+       {{"a.jpg", "photo.jpg"}},
+       {"a.png -> a.jpg:" + source}},
+      // A photo the user named like an output, found by the walk.
+      {"in", {"in/a.png", "in/a_压缩.jpg"}, {}, {"in/a.png -> in/a_压缩.jpg:" + source}},
+      {"-o out a.png keep.jpg",
+       {"a.png", "keep.jpg"},
+       {{"out/a_压缩.jpg", "keep.jpg="}},
+       {"a.png -> out/a_压缩.jpg:" + source}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScopedTempDir dir;
+    for (const std::string& picture : c.pictures) {
+      std::filesystem::create_directories((dir.Path() / picture).parent_path());
+      WritePhotoLike(dir.File(picture), true);
+    }
+    std::filesystem::create_directories(dir.Path() / "out");
+    for (const auto& [name, target] : c.links) {
+      if (target.ends_with('=')) {
+        std::filesystem::create_hard_link(dir.Path() / target.substr(0, target.size() - 1),
+                                          dir.Path() / name);
+      } else {
+        std::filesystem::create_symlink(target, dir.Path() / name);
+      }
+    }
+    const auto before = Contents(dir.Path());
+    const SplitRun run =
+        RunSplit("cd " + dir.Path().string() + " && " + Cli() + " " + c.arguments, dir.File("err"));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    for (const std::string& refused : c.refused) {
+      EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    }
+    const auto after = Contents(dir.Path());
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.contains(name)) << name;
+      EXPECT_TRUE(after.at(name) == bytes) << name;
+    }
+  }
+}
+
+// An older output is replaced with its permission bits and, where the runner may give it, its
+// owner; a file whose bits deny the runner writing is left alone, even when the runner is root.
+TEST(CliTest, AReplacedOutputKeepsItsPermissionsAndAReadOnlyOneStays) {
+  ScopedTempDir dir;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WritePhotoLike(dir.File(name), true);
+  std::filesystem::create_directory(dir.Path() / "out");
+  const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+  const struct {
+    std::string name;
+    mode_t mode;
+  } outputs[] = {{"out/a_压缩.jpg", 0600}, {"out/b_压缩.jpg", 0444}, {"out/c_压缩.jpg", 0666}};
+  for (const auto& output : outputs) {
+    testing::WriteBytes(dir.File(output.name), older);
+    ASSERT_EQ(chmod(dir.File(output.name).c_str(), output.mode), 0);
+  }
+  // Root may hand the older file to someone else, whose it must stay.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.File("out/c_压缩.jpg").c_str(), 1000, 1000), 0);
+  }
+
+  const SplitRun run = RunSplit(Cli() + " -o " + dir.File("out") + " " + dir.File("a.jpg") + " " +
+                                    dir.File("b.jpg") + " " + dir.File("c.jpg"),
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("b_压缩.jpg: WriteFailed (destination is read-only)"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("out/b_压缩.jpg")) == older);
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.name);
+    struct stat info;
+    ASSERT_EQ(stat(dir.File(output.name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, output.mode);
+    if (output.mode != 0444) {
+      EXPECT_FALSE(ReadBytes(dir.File(output.name)) == older);
+    }
+  }
+  struct stat given;
+  ASSERT_EQ(stat(dir.File("out/c_压缩.jpg").c_str(), &given), 0);
+  if (root) {
+    EXPECT_EQ(given.st_uid, 1000u);
+    EXPECT_EQ(given.st_gid, 1000u);
+  }
+  EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
 }
 
 // A small tree of pictures, with a text file, a picture name of any case and a link that leads back

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "engine/readers/JpegCodec.h"
+#include "platform/files/FileFacts.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"
 #include "tests/support/Files.h"
@@ -309,12 +311,80 @@ TEST(ConvertToJpegTest, AnOutputOverItsSizeLimitLeavesTheDestinationAsItWas) {
     WriteBytes(dir.File("out.jpg"), older);
     SizeLimitedOutput output{.largestKept = largest};
     const ConversionOutcome outcome = ConvertToJpegWithReason(
-        photo.c_str(), dir.File("out.jpg").c_str(), kApplicationSettings, output);
+        photo.c_str(), dir.File("out.jpg").c_str(), kApplicationSettings, {}, &output);
     EXPECT_EQ(outcome.result, kSucceeded);
     EXPECT_EQ(output.bytes, full.size());
     EXPECT_EQ(output.kept, largest == full.size());
     EXPECT_TRUE(ReadBytes(dir.File("out.jpg")) == (output.kept ? full : older));
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"full.jpg", "out.jpg", "photo.bmp"}));
+  }
+}
+
+// What another program puts at the destination while the picture is being encoded.
+struct Intruder {
+  std::string source;
+  std::string destination;
+  bool hardLink = false;
+};
+Intruder intruder;
+
+void IntrudeOnFirstRow(int, int, int row, int) {
+  if (row != 0) return;
+  if (intruder.hardLink) {
+    std::filesystem::create_hard_link(intruder.source, intruder.destination);
+  } else {
+    WriteBytes(intruder.destination, {'n', 'e', 'w'});
+  }
+}
+
+// The destination is judged when the output is opened and again just before it takes its name:
+// a source linked there meanwhile, or with no file to be replaced any file written there, stays
+// as it is and the output is dropped.
+TEST(ConvertToJpegTest, TheDestinationIsJudgedAgainJustBeforeTheOutputIsNamed) {
+  ScopedTempDir dir;
+  const std::string photo = dir.File("photo.bmp");
+  WriteBytes(photo, testing::Bitmap24(kPhoto));
+  const std::string destination = dir.File("photo.jpg");
+  const struct {
+    bool hardLink;
+    bool replaceExisting;
+    Failure failure;
+  } cases[] = {{true, true, Failure::ReplacesSource}, {false, false, Failure::DestinationExists}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Describe({c.failure, {}, {}}));
+    std::filesystem::remove(destination);
+    intruder = {photo, destination, c.hardLink};
+    const platform::ReplaceRules rules{.runSources = nullptr,
+                                       .source = platform::IdentityOf(photo.c_str()),
+                                       .replaceExisting = c.replaceExisting};
+    RasterImage image;
+    ASSERT_EQ(ReadImageFile(photo.c_str(), image), kSucceeded);
+    JpegCodec codec;
+    EXPECT_EQ(codec.Write(destination.c_str(), std::move(image), 75, 1, 1, 0, PictureFacts{},
+                          IntrudeOnFirstRow, rules),
+              0);
+    EXPECT_EQ(codec.LastFailure(), c.failure);
+    EXPECT_TRUE(ReadBytes(destination) == (c.hardLink ? ReadBytes(photo) : Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"photo.bmp", "photo.jpg"}));
+  }
+}
+
+// A conversion never replaces its own source, however the two names are spelt, and says so
+// before it reads anything.
+TEST(ConvertToJpegTest, AnOutputNeverReplacesItsOwnSource) {
+  ScopedTempDir dir;
+  const std::string photo = dir.File("photo.jpg");
+  WriteBytes(photo, testing::Bitmap24(kPhoto));
+  const Bytes original = ReadBytes(photo);
+  std::filesystem::create_symlink("photo.jpg", dir.Path() / "link.jpg");
+  for (const std::string& destination :
+       {photo, dir.Path().string() + "//./photo.jpg", dir.File("link.jpg")}) {
+    SCOPED_TRACE(destination);
+    const ConversionOutcome outcome =
+        ConvertToJpegWithReason(photo.c_str(), destination.c_str(), kApplicationSettings);
+    EXPECT_EQ(outcome.result, kWriteFailed);
+    EXPECT_EQ(Describe(outcome.reason), "would replace a source picture");
+    EXPECT_TRUE(ReadBytes(photo) == original);
   }
 }
 

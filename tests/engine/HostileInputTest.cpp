@@ -406,7 +406,7 @@ TEST(HostileInputTest, MissingDataFails) {
       fails("JPEG with restart markers, coded data ends halfway",
             FileOf("x.jpg", CodedDataHalved(restarts)), Failure::Truncated, "JPEG"),
       fails("JPEG baseline, coded data ends halfway, then the end marker",
-            FileOf("x.jpg", Concat(CodedDataHalved(baseline), {0xFF, 0xD9})), Failure::Corrupt,
+            FileOf("x.jpg", Concat(CodedDataHalved(baseline), {0xFF, 0xD9})), Failure::Damaged,
             "JPEG"),
       converts("JPEG baseline without its end marker", FileOf("x.jpg", CutBy(baseline, 2))),
       converts("JPEG progressive without its end marker", FileOf("x.jpg", CutBy(progressive, 2))),

@@ -121,9 +121,9 @@ TEST(TruncationSweepTest, NoCutFileHangsLeavesAnythingOrBecomesAPicture) {
 
   std::map<std::string, Tally> tallies;
   std::vector<std::string> faults;
-  // Files whose cuts converted with part of their colour table gone. A PCX palette is the file's
-  // last bytes, so such a cut cannot be told from a whole file and is listed; a TIFF colour map
-  // lies where the directory says, so a TIFF cut there is a fault.
+  // Files whose cuts converted with part of their colour table gone, which is a fault: a TIFF
+  // colour map lies where the directory says, a PCX palette after its mark or right after the
+  // rows.
   std::vector<std::string> coloursCutOff;
   const auto fault = [&faults](const Source& source, std::size_t length, const std::string& what) {
     faults.push_back(source.name + " cut to " + std::to_string(length) + " of " +
@@ -170,10 +170,8 @@ TEST(TruncationSweepTest, NoCutFileHangsLeavesAnythingOrBecomesAPicture) {
         fault(source, length, "converted, though its pixels run to " + std::to_string(span.end));
       }
       if (converted && length < span.coloursEnd) {
-        if (span.format == "TIFF") {
-          fault(source, length,
-                "converted, though its colours run to " + std::to_string(span.coloursEnd));
-        }
+        fault(source, length,
+              "converted, though its colours run to " + std::to_string(span.coloursEnd));
         ++tally.convertedWithoutColours;
         ++withoutColours;
         shortestWithoutColours = length;

@@ -190,6 +190,23 @@ TEST(PcxReaderTest, DataThatEndsTooSoonFailsTheRead) {
       {"a run's value byte is missing", Pcx(rgb3x2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xC3}),
        Failure::Truncated},
       {"8 bits with nothing but the header and palette", Pcx({}, {}), Failure::Truncated},
+      // The palette is where the file says: after its mark, or right after the rows.
+      {"a marked palette cut by its last byte",
+       [] {
+         Bytes cut = Pcx({}, {1, 2, 3, 9, 4, 5, 6, 9, 0x0C});
+         cut.pop_back();
+         return cut;
+       }(),
+       Failure::Truncated},
+      {"an unmarked palette cut by its last byte",
+       [] {
+         Bytes cut = Pcx({}, {1, 2, 3, 9, 4, 5, 6, 9});
+         cut.pop_back();
+         return cut;
+       }(),
+       Failure::Truncated},
+      {"bytes between the rows and an unmarked palette", Pcx({}, {1, 2, 3, 9, 4, 5, 6, 9, 7}),
+       Failure::Truncated},
       {"Xmax below Xmin", Pcx({.xMin = 5}, {1, 2, 3, 4, 5, 6, 7, 8}), Failure::Corrupt},
       {"24 bits with nothing after the header", Pcx(rgb3x2, {}), Failure::Truncated},
   };

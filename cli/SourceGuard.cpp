@@ -1,0 +1,29 @@
+#include "cli/SourceGuard.h"
+
+#include <memory>
+#include <set>
+
+#include "cli/Convert.h"
+#include "platform/files/FileFacts.h"
+
+namespace dropshrink::cli {
+
+void GuardSources(std::vector<Job>& jobs, bool replaceExisting) {
+  auto identities = std::make_shared<std::set<platform::FileIdentity>>();
+  for (const Job& job : jobs) {
+    if (const auto identity = platform::IdentityOf(job.source.c_str()))
+      identities->insert(*identity);
+  }
+  const std::shared_ptr<const std::set<platform::FileIdentity>> sources = std::move(identities);
+  for (Job& job : jobs) {
+    job.replace.runSources = sources;
+    job.replace.replaceExisting = replaceExisting;
+    if (job.verdict != Verdict::Pending) continue;
+    if (const Failure refusal = DestinationRefusal(job.destination.c_str(), job.replace);
+        refusal != Failure::None) {
+      Fail(job, kWriteFailed, Describe({refusal, {}, {}}));
+    }
+  }
+}
+
+}  // namespace dropshrink::cli
