@@ -11,6 +11,9 @@ namespace dropshrink::cli {
 void GuardSources(std::vector<Job>& jobs, bool replaceExisting) {
   auto identities = std::make_shared<std::set<platform::FileIdentity>>();
   for (const Job& job : jobs) {
+    // A job without an output is no picture of the run: a name that is not a picture's, or one
+    // of our own outputs a walk left out, which a new output of its source may replace.
+    if (job.destination.empty()) continue;
     if (const auto identity = platform::IdentityOf(job.source.c_str()))
       identities->insert(*identity);
   }

@@ -147,6 +147,36 @@ TEST_F(DropOutcomeTest, NoDropIsTakenWhileABatchRuns) {
   EXPECT_EQ(FilesIn(out_).size(), 8u);
 }
 
+// The user-interface thread is free during a batch: Help opens and closes, and the batch goes on
+// meanwhile; "-" minimises.
+TEST_F(DropOutcomeTest, HelpAndMinimiseWorkDuringABatch) {
+  for (int i = 0; i < 8; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
+  presenter_.Drop(main_, in_.string());
+  ASSERT_TRUE(app::BatchRunning());
+
+  bool helpShown = false;
+  presenter_.Script([&] {
+    const platform::WindowHandle help = platform::GetLoadedWindow("HelpWindow");
+    helpShown = presenter_.LastPicture(help) != nullptr;
+    // The batch's progress reaches the window while Help is up.
+    presenter_.RunUntil([] { return !app::BatchRunning(); });
+    presenter_.Click(help, {215, 70});
+  });
+  presenter_.Click(main_, {40, 10});
+  EXPECT_TRUE(helpShown);
+  EXPECT_FALSE(platform::IsWindow(platform::GetLoadedWindow("HelpWindow")));
+  EXPECT_FALSE(app::BatchRunning());
+  EXPECT_EQ(FilesIn(out_).size(), 8u);
+  EXPECT_EQ(StatusNames().back(), "Done");
+
+  presenter_.Drop(main_, in_.string());
+  presenter_.Click(main_, {357, 10});
+  EXPECT_NE(
+      platform::GetWindowStyle(main_, platform::StyleField::Style) & platform::kStyleMinimized, 0u);
+  FinishBatch();
+  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+}
+
 TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
   for (int i = 0; i < 40; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
   presenter_.Drop(main_, in_.string());
