@@ -162,9 +162,12 @@ drag_and_drop() {
   xdotool mousemove "${parking[@]}"
 }
 
-# outputs_in FOLDER: how many outputs the folder holds. An output gets its name only when complete.
-outputs_in() { find "$1" -mindepth 1 -name '*_压缩.jpg' | wc -l; }
-all_written() { [ "$(outputs_in "$1")" -ge "$photos" ]; }
+# all_written FOLDER: whether the folder holds every output. An output gets its name only when
+# complete. A glob in this shell, no process: the poll runs beside the window's batch.
+all_written() {
+  local names=("$1"/*_压缩.jpg)
+  [ "${#names[@]}" -ge "$photos" ]
+}
 # changed_ns PATH: when the path last changed, in nanoseconds. A folder changes with each name
 # it takes, so the output folder's time is the last output's arrival, however late it is polled.
 changed_ns() { stat -c %.9Y "$1" | tr -d .; }
@@ -252,7 +255,10 @@ run() { # TOOL OUT
 
 # A first pass, not counted: it warms the page cache and the program, and makes the reference.
 run_cli "$work/reference"
-[ "$(outputs_in "$work/reference")" -eq "$photos" ] || fail "dropshrink-cli wrote $(outputs_in "$work/reference") outputs"
+reference=("$work/reference"/*)
+if [ "${#reference[@]}" -ne "$photos" ] || ! all_written "$work/reference"; then
+  fail "dropshrink-cli wrote ${#reference[@]} files, not $photos outputs"
+fi
 for tool in "${tools[@]}"; do
   run "$tool" "$work/out"
   same_as_reference "$work/out"
