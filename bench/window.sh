@@ -32,36 +32,9 @@ readonly source_x=600 source_y=400
 readonly photos=60
 
 work=$(mktemp -d)
-started=() # the drag source of the drop under way, the program, the X server
-source_pid=
-cleanup() {
-  local pid
-  for pid in $source_pid "${started[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-
-# wait_until SECONDS WHAT COMMAND...: runs the command until it succeeds, failing after SECONDS.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-    sleep "${poll:-0.1}"
-  done
-}
+artefacts=$work
+# shellcheck source=../tests/desktop/x11/lib.sh
+source tests/desktop/x11/lib.sh
 
 # The pictures: a few distinct photo-like ones (fractal plasma, slightly blurred, with sensor-like
 # noise, fixed seeds), written by cjpeg at a camera's quality and about a camera's size (3 MB), and
@@ -85,18 +58,8 @@ for ((i = 1; i <= photos; i++)); do
 done
 echo "$photos photos of 3000 x 2000 ($distinct distinct, $(du -sm "$folder" | cut -f1) MB) made in $((SECONDS - made_at)) s"
 
-# The X server, on a display it picks.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb=$!
-started=("$xvfb")
-display_known() { [ -n "$(tr -dc 0-9 <"$work/display")" ]; }
-wait_until 20 "display number from Xvfb" display_known
-DISPLAY=":$(tr -dc 0-9 <"$work/display")"
-export DISPLAY QT_QPA_PLATFORM=xcb
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_x_server
+xvfb=${started[-1]}
 
 # The window as it looks with the drag hint, which it shows again once a batch is over. Without a
 # compositing manager X shows a translucent window's premultiplied colour: over black.
@@ -113,16 +76,6 @@ shows_drag_hint() {
   [ -n "$difference" ] && [ "$difference" -le 2 ]
 }
 
-# has_window_of_size PID WIDTHxHEIGHT: whether the process shows such a window.
-has_window_of_size() {
-  local pid=$1 size=$2 id
-  for id in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null |
-      awk -F= '{ v[$1] = $2 } END { print v["WIDTH"] "x" v["HEIGHT"] }')" = "$size" ] && return 0
-  done
-  return 1
-}
-
 # cpu_ticks PID: the user and system time the process has spent, in clock ticks.
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 ticks=$(getconf CLK_TCK)
@@ -135,32 +88,9 @@ idle_ticks() { awk '/^cpu / { print $5 + $6 }' /proc/stat; }
 xdotool mousemove "${parking[@]}"
 "$dropshrink" >"$work/dropshrink.log" 2>&1 &
 app=$!
-started=("$app" "${started[@]}")
+started+=("$app")
 wait_until 20 "the window ($main_size) on screen" has_window_of_size "$app" "$main_size"
 wait_until 20 "the drag hint on the window" shows_drag_hint
-
-# drag_and_drop SOURCE_LOG: press on the drag source, move onto the window, release.
-drag_and_drop() {
-  local log=$1 step
-  xdotool mousemove $((source_x + 60)) $((source_y + 40)) mousedown 1
-  wait_until 10 "press seen by the drag source" grep -q '^pressed' "$log"
-  for step in "560 380" "460 300" "360 220" "300 150" "250 100"; do
-    # shellcheck disable=SC2086
-    xdotool mousemove $step
-  done
-  # Qt sends the target a new position only after it answered the last one: nudge until the
-  # target's answer, a copy, reaches the source.
-  accepted() {
-    [ "$(grep '^action' "$log" | tail -n 1)" = "action 1" ] && return 0
-    xdotool mousemove_relative 1 0
-    return 1
-  }
-  wait_until 10 "acceptance of the drag by the window" accepted
-  xdotool mouseup 1
-  wait_until 10 "end of the drag" grep -q '^ended' "$log"
-  grep -q '^ended 1$' "$log" || fail "the drag ended as $(grep '^ended' "$log"), not as a copy"
-  xdotool mousemove "${parking[@]}"
-}
 
 # all_written FOLDER: whether the folder holds every output. An output gets its name only when
 # complete. A glob in this shell, no process: the poll runs beside the window's batch.
@@ -180,23 +110,14 @@ wall=0 cpu=0 first=0 xcpu=0 others=0
 
 # run_window OUT: drops the folder on the window and chooses OUT in the dialog.
 run_window() {
-  local out=$1 log="$work/source.log" dialog=
+  local out=$1 log="$work/source.log"
   mkdir -p "$out"
   "$drag_source" "$source_x" "$source_y" "$folder" >"$log" 2>&1 &
-  source_pid=$!
+  local source_pid=$!
+  started+=("$source_pid")
   wait_until 20 "drag source on screen" has_window_of_size "$source_pid" 120x80
   drag_and_drop "$log"
-  find_dialog() {
-    dialog=$(xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' 2>/dev/null | head -n 1)
-    [ -n "$dialog" ]
-  }
-  wait_until 20 "folder dialog titled 另存至" find_dialog
-  xdotool windowfocus "$dialog"
-  has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
-  wait_until 10 "keyboard focus on the folder dialog" has_focus
-  # The trailing slash lists the empty folder's children, so no completion pops up over Return.
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$out/"
+  type_into_folder_dialog "$app" "$out"
   local app_before x_before busy_before start
   app_before=$(cpu_ticks "$app") x_before=$(cpu_ticks "$xvfb") busy_before=$(busy_ticks)
   start=$(date +%s%N)
@@ -215,7 +136,6 @@ run_window() {
   [ "$(changed_ns "$out")" = "$end" ] || fail "$out changed after its $photos outputs were in"
   kill "$source_pid"
   wait "$source_pid" 2>/dev/null || true
-  source_pid=
 }
 
 # run_cli OUT [OPTION]...: dropshrink-cli on the folder, timed by the shell.

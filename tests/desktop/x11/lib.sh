@@ -30,14 +30,15 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS WHAT COMMAND...: runs the command until it succeeds, failing after SECONDS.
+# wait_until SECONDS WHAT COMMAND...: runs the command until it succeeds, every `poll` seconds
+# (0.1 unless set), failing after SECONDS.
 wait_until() {
   local seconds=$1 what=$2
   shift 2
   local deadline=$((SECONDS + seconds))
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-    sleep 0.1
+    sleep "${poll:-0.1}"
   done
 }
 
@@ -84,4 +85,47 @@ start_x_server() {
 # exited PID: whether the process has ended (a zombie waiting for its parent counts).
 exited() {
   [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" = Z ]
+}
+
+# drag_and_drop SOURCE_LOG: press on the drag source (x11_drag_source, at source_x, source_y),
+# move onto MainWindow at its start-up place, release; then the pointer goes to parking.
+drag_and_drop() {
+  local log=$1
+  xdotool mousemove $((source_x + 60)) $((source_y + 40)) mousedown 1
+  wait_until 10 "press seen by the drag source" grep -q '^pressed' "$log"
+  local step
+  for step in "560 380" "460 300" "360 220" "300 150" "250 100"; do
+    # shellcheck disable=SC2086
+    xdotool mousemove $step
+  done
+  # Qt sends the target a new position only after it answered the last one: nudge until the
+  # target's answer, a copy, reaches the source.
+  accepted() {
+    [ "$(grep '^action' "$log" | tail -n 1)" = "action 1" ] && return 0
+    xdotool mousemove_relative 1 0
+    return 1
+  }
+  wait_until 10 "acceptance of the drag by MainWindow" accepted
+  xdotool mouseup 1
+  wait_until 10 "end of the drag" grep -q '^ended' "$log"
+  grep -q '^ended 1$' "$log" || fail "the drag ended as $(grep '^ended' "$log"), not as a copy"
+  xdotool mousemove "${parking[@]}"
+}
+
+# type_into_folder_dialog PID FOLDER: types the folder into the dialog titled 另存至 that the
+# process opened, without pressing Return.
+type_into_folder_dialog() {
+  local pid=$1 folder=$2 dialog=
+  find_dialog() {
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name '^另存至$' 2>/dev/null |
+      head -n 1)
+    [ -n "$dialog" ]
+  }
+  wait_until 20 "folder dialog titled 另存至" find_dialog
+  xdotool windowfocus "$dialog"
+  has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+  wait_until 10 "keyboard focus on the folder dialog" has_focus
+  # The trailing slash lists the empty folder's children, so no completion pops up over Return.
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$folder/"
 }

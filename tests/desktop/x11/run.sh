@@ -62,43 +62,9 @@ shows_composition() {
   [ -n "$difference" ] && [ "$difference" -le 2 ] && last_look=
 }
 
-# drag_and_drop SOURCE_LOG: press on the drag source, move onto MainWindow, release.
-drag_and_drop() {
-  local log=$1
-  xdotool mousemove $((source_x + 60)) $((source_y + 40)) mousedown 1
-  wait_until 10 "press seen by the drag source" grep -q '^pressed' "$log"
-  local step
-  for step in "560 380" "460 300" "360 220" "300 150" "250 100"; do
-    # shellcheck disable=SC2086
-    xdotool mousemove $step
-  done
-  # Qt sends the target a new position only after it answered the last one: nudge until the
-  # target's answer, a copy, reaches the source.
-  accepted() {
-    [ "$(grep '^action' "$log" | tail -n 1)" = "action 1" ] && return 0
-    xdotool mousemove_relative 1 0
-    return 1
-  }
-  wait_until 10 "acceptance of the drag by MainWindow" accepted
-  xdotool mouseup 1
-  wait_until 10 "end of the drag" grep -q '^ended' "$log"
-  grep -q '^ended 1$' "$log" || fail "the drag ended as $(grep '^ended' "$log"), not as a copy"
-}
-
-# choose_folder FOLDER: types the folder into the dialog that the drop opened.
+# choose_folder FOLDER: chooses the folder in the dialog that the drop opened.
 choose_folder() {
-  local dialog=
-  find_dialog() {
-    dialog=$(xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' 2>/dev/null | head -n 1)
-    [ -n "$dialog" ]
-  }
-  wait_until 20 "folder dialog titled 另存至" find_dialog
-  xdotool windowfocus "$dialog"
-  has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
-  wait_until 10 "keyboard focus on the folder dialog" has_focus
-  # The trailing slash lists the empty folder's children, so no completion pops up over Return.
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$1/"
+  type_into_folder_dialog "$app" "$1"
   xdotool key Return
   dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' >/dev/null; }
   wait_until 10 "closing of the folder dialog" dialog_gone
