@@ -303,9 +303,6 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
       {"sh -c 'trap \"\" XFSZ; ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
        "photo_压缩.jpg: SourceUnreadable (no space for the pixel store in " + dir.Path().string() +
            "/: File too large)"},
-      // No file can be made in /proc.
-      {"TMPDIR=/proc " + Cli() + out + dir.File("photo.jpg"),
-       "photo_压缩.jpg: SourceUnreadable (no usable temporary folder at /proc/: "},
       // Wider than a JPEG file can be.
       {Cli() + out + dir.File("wide.bmp"),
        "wide_压缩.jpg: SourceUnreadable (picture too large (65501 x 1))"},
@@ -326,13 +323,50 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
   EXPECT_EQ(RunCommand("rm -rf " + dir.File(kDeepFolder)).status, 0);
 }
 
+// Where /tmp keeps its files in memory, pixel stores go to /var/tmp; a temporary folder without
+// room for a picture's store says so before anything is written. Each needs a mount of its own,
+// made in a mount namespace where the system allows one.
+TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
+  if (RunCommand("unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs /mnt'").status != 0) {
+    GTEST_SKIP() << "no mount namespace for this user";
+  }
+  ScopedTempDir dir;
+  testing::WriteBytes(dir.File("big.png"), testing::UniformGreyPng(3000));
+  std::filesystem::create_directory(dir.Path() / "small");
+  // Run from the folder, which stays at hand when a tmpfs is mounted over /tmp above it.
+  const auto inMountNamespace = [&](const std::string& mount, const std::string& environment) {
+    return RunCommand("unshare -m sh -c 'cd " + dir.Path().string() + " && mount -t tmpfs -o " +
+                      "size=4m tmpfs " + mount + " && " + environment + " " + Cli() +
+                      " -o . big.png'");
+  };
+  const CommandRun full = inMountNamespace("small", "TMPDIR=small");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.output.find("big_压缩.jpg: SourceUnreadable (not enough temporary space for 3000 "
+                             "x 3000 (9 MB) in small/)"),
+            std::string::npos)
+      << full.output;
+  // A read-only mount has room, but no file can be made there.
+  const CommandRun readOnly =
+      RunCommand("unshare -m sh -c 'cd " + dir.Path().string() +
+                 " && mount --bind -o ro small small && TMPDIR=small " + Cli() + " -o . big.png'");
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_NE(readOnly.output.find("big_压缩.jpg: SourceUnreadable (no usable temporary folder at "
+                                 "small/: Read-only file system)"),
+            std::string::npos)
+      << readOnly.output;
+  const CommandRun spilled = inMountNamespace("/tmp", "env -u TMPDIR");
+  EXPECT_EQ(spilled.status, 0) << spilled.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "big_压缩.jpg"));
+}
+
 TEST(CliTest, ParallelConversionsReportInInputOrderAndMatchOneAtATime) {
   ScopedTempDir dir;
   std::string arguments;
   for (int i = 0; i < 6; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".jpg";
+    // Built by appending: GCC 12 warns falsely of overlapping copies in "p" + a temporary.
+    const std::string name = std::string("p").append(std::to_string(i)).append(".jpg");
     WritePhotoLike(dir.File(name), i % 2 == 0);
-    arguments += " " + dir.File(name);
+    arguments.append(" ").append(dir.File(name));
   }
   arguments += " " + dir.File("missing.jpg");
   std::filesystem::create_directory(dir.Path() / "one");
