@@ -402,10 +402,24 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
   return found;
 }
 
-// Starts dropshrink-cli with its output thrown away, sends `signal` after `delay` and returns how
-// it ended. A run that outlives its deadline is killed and reported as -1.
+// Whether the process has a pixel store open: its conversion is under way.
+bool HoldsAStore(pid_t process) {
+  std::error_code error;
+  const std::filesystem::path open = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(open, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error).string().find("RVKCLASS") !=
+        std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Starts dropshrink-cli with its output thrown away, sends `signal` `delay` after its conversion is
+// under way (after it started, without `underWay`) and returns how it ended. A run that outlives
+// its deadline is killed and reported as -1.
 int RunAndSignal(const std::vector<std::string>& arguments, int signal,
-                 std::chrono::milliseconds delay) {
+                 std::chrono::milliseconds delay, bool underWay) {
   std::vector<std::string> words = {Cli()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -419,9 +433,14 @@ int RunAndSignal(const std::vector<std::string>& arguments, int signal,
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
+  int status = 0;
+  // However slow the machine, the signal lands in the conversion, not before it.
+  for (int waited = 0; underWay && waited < 10000 && !HoldsAStore(child); ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::this_thread::sleep_for(delay);
   kill(child, signal);
-  int status = 0;
   for (int waited = 0; waited < 2000; ++waited) {
     if (waitpid(child, &status, WNOHANG) == child) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -451,13 +470,16 @@ TEST(CliTest, AnInterruptedRunLeavesNothingBehind) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     bool caught = false;
     bool skipLarger = false;
-    for (const int delay : {0, 10, 30, 60, 100, 150, 250, 400, 700}) {
+    // At the start, then ever later into the conversion.
+    for (const int delay : {-1, 0, 10, 30, 60, 100, 150, 250, 400}) {
       skipLarger = !skipLarger;
-      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay) + " ms" +
+      SCOPED_TRACE(std::string(strsignal(signal)) + " " +
+                   (delay < 0 ? std::string("at the start")
+                              : std::to_string(delay) + " ms into the conversion") +
                    (skipLarger ? " with --skip-larger" : ""));
       testing::WriteBytes(destination, older);
       const int status = RunAndSignal(skipLarger ? keepingSmaller : plain, signal,
-                                      std::chrono::milliseconds(delay));
+                                      std::chrono::milliseconds(std::max(delay, 0)), delay >= 0);
       ASSERT_NE(status, -1) << "still running after its deadline";
       const bool interrupted = WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal;
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
