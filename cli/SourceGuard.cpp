@@ -10,15 +10,16 @@ namespace dropshrink::cli {
 
 void GuardSources(std::vector<Job>& jobs, bool replaceExisting) {
   auto identities = std::make_shared<std::set<platform::FileIdentity>>();
-  for (const Job& job : jobs) {
-    if (const auto identity = platform::IdentityOf(job.source.c_str()))
-      identities->insert(*identity);
+  for (Job& job : jobs) {
+    job.replace.source = platform::IdentityOf(job.source.c_str());
+    if (job.replace.source) identities->insert(*job.replace.source);
   }
   const std::shared_ptr<const std::set<platform::FileIdentity>> sources = std::move(identities);
   for (Job& job : jobs) {
     job.replace.runSources = sources;
     job.replace.replaceExisting = replaceExisting;
-    if (job.verdict != Verdict::Pending) continue;
+    // A source that is not there fails for that when it is converted.
+    if (job.verdict != Verdict::Pending || !job.replace.source) continue;
     if (const Failure refusal = DestinationRefusal(job.destination.c_str(), job.replace);
         refusal != Failure::None) {
       Fail(job, kWriteFailed, Describe({refusal, {}, {}}));

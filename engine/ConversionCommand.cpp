@@ -149,9 +149,10 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   platform::ReplaceRules replace = rules;
   replace.source = platform::IdentityOf(sourcePath);
-  // Nothing is decoded for an output that could not be kept.
+  // Nothing is decoded for an output that could not be kept; a source that is not there says so
+  // first.
   if (const Failure refusal = DestinationRefusal(destinationPath, replace);
-      refusal != Failure::None) {
+      replace.source && refusal != Failure::None) {
     return {kWriteFailed, {refusal, {}, {}}};
   }
   RasterImage image;
