@@ -661,6 +661,39 @@ TEST(CliTest, AReplacedOutputKeepsItsPermissionsAndAReadOnlyOneStays) {
   EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
 }
 
+// The same judged by the system for a user who is not root: run as nobody, a file of root's that
+// others may only read stays, and nobody's own private one is replaced and stays private.
+TEST(CliTest, ForAnOrdinaryUserTheSystemJudgesWhatIsReadOnly) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0 ||
+      RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups true").status != 0) {
+    GTEST_SKIP() << "cannot run as another user here";
+  }
+  ScopedTempDir dir;
+  WritePhotoLike(dir.File("a.jpg"), true);
+  WritePhotoLike(dir.File("b.jpg"), true);
+  const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+  testing::WriteBytes(dir.File("a_压缩.jpg"), older);
+  testing::WriteBytes(dir.File("b_压缩.jpg"), older);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.File("a_压缩.jpg").c_str(), 0644), 0);
+  ASSERT_EQ(chown(dir.File("b_压缩.jpg").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(dir.File("b_压缩.jpg").c_str(), 0600), 0);
+
+  const SplitRun run = RunSplit("setpriv --reuid=65534 --regid=65534 --clear-groups " + Cli() +
+                                    " " + dir.File("a.jpg") + " " + dir.File("b.jpg"),
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("a_压缩.jpg: WriteFailed (destination is read-only)"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("a_压缩.jpg")) == older);
+  EXPECT_NE(run.out.find("b_压缩.jpg: Succeeded"), std::string::npos) << run.out;
+  struct stat replaced;
+  ASSERT_EQ(stat(dir.File("b_压缩.jpg").c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0600u);
+  EXPECT_EQ(replaced.st_uid, kNobody);
+}
+
 // A small tree of pictures, with a text file, a picture name of any case and a link that leads back
 // up, which a walk must not follow.
 void MakePictureTree(const ScopedTempDir& dir) {
