@@ -67,9 +67,11 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
 // The pixel store's folder names the place when the store could not be made, in reading or in
 // writing alike: the temporary folder is the cause, not the source or the output.
 FailureReason WithPlace(FailureReason reason) {
-  if (reason.failure == Failure::NoSpaceForStore || reason.failure == Failure::NoTempFolder) {
+  if (reason.failure == Failure::NoSpaceForStore || reason.failure == Failure::NoTempFolder ||
+      reason.failure == Failure::TempSpaceShort) {
     reason.place = platform::TempFolder();
     reason.error = MappedStore::LastSystemError();
+    reason.bytes = MappedStore::LastRequestedBytes();
   }
   return reason;
 }
@@ -147,9 +149,10 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   platform::ReplaceRules replace = rules;
   replace.source = platform::IdentityOf(sourcePath);
-  // Nothing is decoded for an output that could not be kept.
+  // Nothing is decoded for an output that could not be kept; a source that is not there says so
+  // first.
   if (const Failure refusal = DestinationRefusal(destinationPath, replace);
-      refusal != Failure::None) {
+      replace.source && refusal != Failure::None) {
     return {kWriteFailed, {refusal, {}, {}}};
   }
   RasterImage image;
@@ -167,10 +170,15 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   // Beyond what a JPEG file can hold: the source is one this program cannot convert.
   if (codec.LastFailure() == Failure::TooLarge) {
-    return {kSourceUnreadable, {Failure::TooLarge, {}, {}, width, height}};
+    return {kSourceUnreadable, {.failure = Failure::TooLarge, .width = width, .height = height}};
   }
-  return {kWriteFailed,
-          WithPlace({codec.LastFailure(), {}, destinationPath, 0, 0, codec.LastWriteError()})};
+  // The picture's size says what the temporary folder could not hold.
+  const bool sized = codec.LastFailure() == Failure::TempSpaceShort;
+  return {kWriteFailed, WithPlace({.failure = codec.LastFailure(),
+                                   .place = destinationPath,
+                                   .width = sized ? width : 0,
+                                   .height = sized ? height : 0,
+                                   .error = codec.LastWriteError()})};
 }
 
 }  // namespace

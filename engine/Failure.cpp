@@ -14,6 +14,21 @@ std::string Place(const FailureReason& reason, std::string_view preposition) {
   return std::string(" ").append(preposition).append(" ").append(reason.place);
 }
 
+// "4096 x 2048", or nothing when the size is not known.
+std::string SizeOf(const FailureReason& reason) {
+  if (reason.width == 0 || reason.height == 0) return {};
+  return std::to_string(reason.width) + " x " + std::to_string(reason.height);
+}
+
+// "6.8 GB", or in megabytes below one gigabyte, rounded up.
+std::string Amount(std::uint64_t bytes) {
+  constexpr std::uint64_t kMega = 1000 * 1000;
+  constexpr std::uint64_t kGiga = 1000 * kMega;
+  if (bytes < kGiga) return std::to_string((bytes + kMega - 1) / kMega) + " MB";
+  const std::uint64_t tenths = (bytes + kGiga / 10 - 1) / (kGiga / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+}
+
 // The system's words for the cause, when it gave one.
 std::string Cause(const FailureReason& reason) {
   return reason.error == 0 ? std::string() : ": " + platform::ErrorText(reason.error);
@@ -36,11 +51,14 @@ std::string Describe(const FailureReason& reason) {
     case Failure::Unsupported:
       return "unsupported " + Format(reason) + " variant";
     case Failure::TooLarge:
-      if (reason.width == 0 || reason.height == 0) return "picture too large";
-      return "picture too large (" + std::to_string(reason.width) + " x " +
-             std::to_string(reason.height) + ")";
+      if (SizeOf(reason).empty()) return "picture too large";
+      return "picture too large (" + SizeOf(reason) + ")";
     case Failure::NoSpaceForStore:
       return "no space for the pixel store" + Place(reason, "in") + Cause(reason);
+    case Failure::TempSpaceShort:
+      return "not enough temporary space for " +
+             (SizeOf(reason).empty() ? std::string("the picture") : SizeOf(reason)) + " (" +
+             Amount(reason.bytes) + ")" + Place(reason, "in");
     case Failure::NoTempFolder:
       return "no usable temporary folder" + Place(reason, "at") + Cause(reason);
     case Failure::OutOfMemory:

@@ -19,6 +19,8 @@ enum class Failure : std::uint8_t {
   Unsupported,
   TooLarge,
   NoSpaceForStore,
+  // The temporary folder has less free space than a store needs, found before it is made.
+  TempSpaceShort,
   // No temporary folder, or none that takes a new file.
   NoTempFolder,
   OutOfMemory,
@@ -42,12 +44,14 @@ enum class Failure : std::uint8_t {
 struct FailureReason {
   Failure failure = Failure::None;
   // The format whose data failed ("PNG"), when a reader failed.
-  std::string_view format;
+  std::string_view format = {};
   // The folder or file the failure concerns, when there is one.
-  std::string place;
-  // The size a picture declares, when it is too large to convert; 0 when not known.
+  std::string place = {};
+  // The size a picture declares, when it is too large to convert or to store; 0 when not known.
   std::uint64_t width = 0;
   std::uint64_t height = 0;
+  // The bytes a store needed, when there was no room for it.
+  std::uint64_t bytes = 0;
   // The system's error number behind the failure, when there is one.
   int error = 0;
 };

@@ -34,11 +34,16 @@ struct SpareFile {
 
 thread_local SpareFile spare;
 thread_local int lastSystemError = 0;
+thread_local std::uint64_t lastRequestedBytes = 0;
 
 }  // namespace
 
 int MappedStore::LastSystemError() {
   return lastSystemError;
+}
+
+std::uint64_t MappedStore::LastRequestedBytes() {
+  return lastRequestedBytes;
 }
 
 void MappedStore::ReleaseSpare() {
@@ -97,6 +102,14 @@ bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* p
   if (path == nullptr && !folder.empty() && TakeSpare(folder, prefix, size)) {
     failure_ = Failure::None;
     return true;
+  }
+  lastRequestedBytes = size;
+  // Refused before anything is written: a store the disk cannot hold would otherwise fill it
+  // first, and on a file system in memory, the memory.
+  if (const auto free = platform::FreeSpace(folder); path == nullptr && free && size > *free) {
+    failure_ = Failure::TempSpaceShort;
+    lastSystemError = ENOSPC;
+    return false;
   }
   failure_ = CreateFile(prefix, path, folder);
   if (failure_ != Failure::None) {

@@ -32,8 +32,10 @@ class MappedStore {
   bool Free(bool deleteFile);
   // Unmaps and closes the file the calling thread keeps for its next store.
   static void ReleaseSpare();
-  // The system's error number behind the calling thread's last failed Allocate.
+  // The system's error number behind the calling thread's last failed Allocate, and the size it
+  // asked for.
   static int LastSystemError();
+  static std::uint64_t LastRequestedBytes();
   // Why the last Allocate failed; None after a success.
   Failure LastFailure() const { return failure_; }
 

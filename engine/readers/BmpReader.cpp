@@ -86,9 +86,7 @@ bool BmpReader::DecodeRows() {
   const std::uint64_t stored = (static_cast<std::uint64_t>(width_) * 24 + 31) / 32 * 4;
   // A file too short for its rows fails before any store is made for them.
   const std::uint64_t fileLength = FileLength(File());
-  if (stored > INT32_MAX) {
-    return FailTooLarge(static_cast<std::uint64_t>(width_), static_cast<std::uint64_t>(height_));
-  }
+  if (stored > INT32_MAX) return Fail(Failure::TooLarge);
   if (header_.pixelOffset > fileLength ||
       stored * static_cast<std::uint64_t>(height_) > fileLength - header_.pixelOffset) {
     return Fail(Failure::Truncated);

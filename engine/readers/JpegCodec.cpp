@@ -311,8 +311,12 @@ bool JpegCodec::DecodeRows() {
     RowDone(row);
   }
   // Reads on to the end marker: a scan decoded out of step ends before its data does, and only
-  // the bytes left over tell.
-  if (!trap.dataDamaged) jpeg_finish_decompress(&decompressor_);
+  // the bytes left over tell. Not through jpeg_finish_decompress, which frees what DataFailure
+  // still reads; a file source never suspends.
+  int read = JPEG_ROW_COMPLETED;
+  while (!trap.dataDamaged && read != JPEG_REACHED_EOI && read != JPEG_SUSPENDED) {
+    read = jpeg_consume_input(&decompressor_);
+  }
   decompressor_.err = &idleErrors_;
   const Failure data = DataFailure(trap.endReached, trap.dataDamaged);
   return data == Failure::None || Fail(data);

@@ -88,7 +88,8 @@ class ReaderSkeleton {
   int Width() const { return width_; }
   int Height() const { return height_; }
   Failure LastFailure() const { return failure_; }
-  // The size the file declares, when the last failure was a picture too large to convert.
+  // The size the file declares, when the last failure was a picture too large to convert or to
+  // store.
   std::uint64_t DeclaredWidth() const { return declaredWidth_; }
   std::uint64_t DeclaredHeight() const { return declaredHeight_; }
   // How the picture is to be shown: its orientation and colour profile.
@@ -98,9 +99,15 @@ class ReaderSkeleton {
   ReaderSkeleton() = default;
   ~ReaderSkeleton() = default;
 
-  // Records why the step fails; for `return Fail(...)` in a step.
+  // Records why the step fails; for `return Fail(...)` in a step. A picture that cannot be held
+  // keeps its size for the reason.
   bool Fail(Failure failure) {
     failure_ = failure;
+    const bool sized = failure == Failure::TooLarge || failure == Failure::TempSpaceShort;
+    if (sized && declaredWidth_ == 0 && width_ > 0 && height_ > 0) {
+      declaredWidth_ = static_cast<std::uint64_t>(width_);
+      declaredHeight_ = static_cast<std::uint64_t>(height_);
+    }
     return false;
   }
 
@@ -114,10 +121,6 @@ class ReaderSkeleton {
   // The target's store for the picture; a failure says why (too large, no space).
   bool CreateTarget(std::int32_t bitsPerPixel, std::int32_t paletteEntries) {
     if (!target_->Create(width_, height_, bitsPerPixel, paletteEntries)) {
-      if (target_->LastFailure() == Failure::TooLarge) {
-        return FailTooLarge(static_cast<std::uint64_t>(width_),
-                            static_cast<std::uint64_t>(height_));
-      }
       return Fail(target_->LastFailure());
     }
     PrepareBand(0);

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,6 +34,12 @@ bool IsFolderStat(const char* path) {
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A tmpfs keeps its files in memory, so a store there costs as much memory as its pixels.
+bool InMemory(const char* folder) {
+  struct statfs info;
+  return statfs(folder, &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
 }  // namespace
 
 std::string TempFolder() {
@@ -38,7 +47,8 @@ std::string TempFolder() {
   if (const char* env = std::getenv("TMPDIR"); env != nullptr && IsFolderStat(env)) {
     dir = env;
   } else if (IsFolderStat("/tmp")) {
-    dir = "/tmp";
+    // /var/tmp lies on a disk by convention.
+    dir = InMemory("/tmp") && IsFolderStat("/var/tmp") ? "/var/tmp" : "/tmp";
   } else {
     return {};
   }
@@ -82,6 +92,13 @@ ReadOpenResult OpenRegularFile(const char* path, std::FILE*& file) {
 
 bool IsFolder(const char* path) {
   return path != nullptr && *path != '\0' && IsFolderStat(path);
+}
+
+std::optional<std::uint64_t> FreeSpace(const std::string& folder) {
+  struct statvfs info;
+  // A file system of no size (procfs, sysfs) tells nothing of the room a file would find.
+  if (statvfs(folder.c_str(), &info) != 0 || info.f_blocks == 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 bool NameTooLong(const char* path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // File services the engine needs from the operating system, under our own names.
@@ -11,8 +12,11 @@ namespace platform {
 inline constexpr char kPathSeparator = '/';
 
 // The folder for temporary files, ending in a separator: $TMPDIR when it names a
-// folder, else /tmp. Empty when neither exists.
+// folder, else /tmp, or /var/tmp when /tmp keeps its files in memory. Empty when none exists.
 std::string TempFolder();
+
+// The bytes a new file in `folder` may take; empty when its file system does not tell.
+std::optional<std::uint64_t> FreeSpace(const std::string& folder);
 
 // True when something is at the literal `path`, after following links: a file, a folder or a
 // special file. An empty path finds nothing.

@@ -303,9 +303,6 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
       {"sh -c 'trap \"\" XFSZ; ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
        "photo_压缩.jpg: SourceUnreadable (no space for the pixel store in " + dir.Path().string() +
            "/: File too large)"},
-      // No file can be made in /proc.
-      {"TMPDIR=/proc " + Cli() + out + dir.File("photo.jpg"),
-       "photo_压缩.jpg: SourceUnreadable (no usable temporary folder at /proc/: "},
       // Wider than a JPEG file can be.
       {Cli() + out + dir.File("wide.bmp"),
        "wide_压缩.jpg: SourceUnreadable (picture too large (65501 x 1))"},
@@ -326,17 +323,50 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
   EXPECT_EQ(RunCommand("rm -rf " + dir.File(kDeepFolder)).status, 0);
 }
 
+// Where /tmp keeps its files in memory, pixel stores go to /var/tmp; a temporary folder without
+// room for a picture's store says so before anything is written. Each needs a mount of its own,
+// made in a mount namespace where the system allows one.
+TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
+  if (RunCommand("unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs /mnt'").status != 0) {
+    GTEST_SKIP() << "no mount namespace for this user";
+  }
+  ScopedTempDir dir;
+  testing::WriteBytes(dir.File("big.png"), testing::UniformGreyPng(3000));
+  std::filesystem::create_directory(dir.Path() / "small");
+  // Run from the folder, which stays at hand when a tmpfs is mounted over /tmp above it.
+  const auto inMountNamespace = [&](const std::string& mount, const std::string& environment) {
+    return RunCommand("unshare -m sh -c 'cd " + dir.Path().string() + " && mount -t tmpfs -o " +
+                      "size=4m tmpfs " + mount + " && " + environment + " " + Cli() +
+                      " -o . big.png'");
+  };
+  const CommandRun full = inMountNamespace("small", "TMPDIR=small");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.output.find("big_压缩.jpg: SourceUnreadable (not enough temporary space for 3000 "
+                             "x 3000 (9 MB) in small/)"),
+            std::string::npos)
+      << full.output;
+  // A read-only mount has room, but no file can be made there.
+  const CommandRun readOnly =
+      RunCommand("unshare -m sh -c 'cd " + dir.Path().string() +
+                 " && mount --bind -o ro small small && TMPDIR=small " + Cli() + " -o . big.png'");
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_NE(readOnly.output.find("big_压缩.jpg: SourceUnreadable (no usable temporary folder at "
+                                 "small/: Read-only file system)"),
+            std::string::npos)
+      << readOnly.output;
+  const CommandRun spilled = inMountNamespace("/tmp", "env -u TMPDIR");
+  EXPECT_EQ(spilled.status, 0) << spilled.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "big_压缩.jpg"));
+}
+
 TEST(CliTest, ParallelConversionsReportInInputOrderAndMatchOneAtATime) {
   ScopedTempDir dir;
   std::string arguments;
   for (int i = 0; i < 6; ++i) {
-    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about concatenations here.
-    std::string name = "p";
-    name += std::to_string(i);
-    name += ".jpg";
+    // Built by appending: GCC 12 warns falsely of overlapping copies in "p" + a temporary.
+    const std::string name = std::string("p").append(std::to_string(i)).append(".jpg");
     WritePhotoLike(dir.File(name), i % 2 == 0);
-    arguments += ' ';
-    arguments += dir.File(name);
+    arguments.append(" ").append(dir.File(name));
   }
   arguments += " " + dir.File("missing.jpg");
   std::filesystem::create_directory(dir.Path() / "one");
@@ -372,10 +402,24 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
   return found;
 }
 
-// Starts dropshrink-cli with its output thrown away, sends `signal` after `delay` and returns how
-// it ended. A run that outlives its deadline is killed and reported as -1.
+// Whether the process has a pixel store open: its conversion is under way.
+bool HoldsAStore(pid_t process) {
+  std::error_code error;
+  const std::filesystem::path open = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(open, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error).string().find("RVKCLASS") !=
+        std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Starts dropshrink-cli with its output thrown away, sends `signal` `delay` after its conversion is
+// under way (after it started, without `underWay`) and returns how it ended. A run that outlives
+// its deadline is killed and reported as -1.
 int RunAndSignal(const std::vector<std::string>& arguments, int signal,
-                 std::chrono::milliseconds delay) {
+                 std::chrono::milliseconds delay, bool underWay) {
   std::vector<std::string> words = {Cli()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -389,9 +433,14 @@ int RunAndSignal(const std::vector<std::string>& arguments, int signal,
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
+  int status = 0;
+  // However slow the machine, the signal lands in the conversion, not before it.
+  for (int waited = 0; underWay && waited < 10000 && !HoldsAStore(child); ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::this_thread::sleep_for(delay);
   kill(child, signal);
-  int status = 0;
   for (int waited = 0; waited < 2000; ++waited) {
     if (waitpid(child, &status, WNOHANG) == child) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -421,13 +470,16 @@ TEST(CliTest, AnInterruptedRunLeavesNothingBehind) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     bool caught = false;
     bool skipLarger = false;
-    for (const int delay : {0, 10, 30, 60, 100, 150, 250, 400, 700}) {
+    // At the start, then ever later into the conversion.
+    for (const int delay : {-1, 0, 10, 30, 60, 100, 150, 250, 400}) {
       skipLarger = !skipLarger;
-      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay) + " ms" +
+      SCOPED_TRACE(std::string(strsignal(signal)) + " " +
+                   (delay < 0 ? std::string("at the start")
+                              : std::to_string(delay) + " ms into the conversion") +
                    (skipLarger ? " with --skip-larger" : ""));
       testing::WriteBytes(destination, older);
       const int status = RunAndSignal(skipLarger ? keepingSmaller : plain, signal,
-                                      std::chrono::milliseconds(delay));
+                                      std::chrono::milliseconds(std::max(delay, 0)), delay >= 0);
       ASSERT_NE(status, -1) << "still running after its deadline";
       const bool interrupted = WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal;
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
@@ -611,6 +663,39 @@ TEST(CliTest, AReplacedOutputKeepsItsPermissionsAndAReadOnlyOneStays) {
     EXPECT_EQ(given.st_gid, 1000u);
   }
   EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
+}
+
+// The same judged by the system for a user who is not root: run as nobody, a file of root's that
+// others may only read stays, and nobody's own private one is replaced and stays private.
+TEST(CliTest, ForAnOrdinaryUserTheSystemJudgesWhatIsReadOnly) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0 ||
+      RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups true").status != 0) {
+    GTEST_SKIP() << "cannot run as another user here";
+  }
+  ScopedTempDir dir;
+  WritePhotoLike(dir.File("a.jpg"), true);
+  WritePhotoLike(dir.File("b.jpg"), true);
+  const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+  testing::WriteBytes(dir.File("a_压缩.jpg"), older);
+  testing::WriteBytes(dir.File("b_压缩.jpg"), older);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.File("a_压缩.jpg").c_str(), 0644), 0);
+  ASSERT_EQ(chown(dir.File("b_压缩.jpg").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(dir.File("b_压缩.jpg").c_str(), 0600), 0);
+
+  const SplitRun run = RunSplit("setpriv --reuid=65534 --regid=65534 --clear-groups " + Cli() +
+                                    " " + dir.File("a.jpg") + " " + dir.File("b.jpg"),
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("a_压缩.jpg: WriteFailed (destination is read-only)"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("a_压缩.jpg")) == older);
+  EXPECT_NE(run.out.find("b_压缩.jpg: Succeeded"), std::string::npos) << run.out;
+  struct stat replaced;
+  ASSERT_EQ(stat(dir.File("b_压缩.jpg").c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0600u);
+  EXPECT_EQ(replaced.st_uid, kNobody);
 }
 
 // A small tree of pictures, with a text file, a picture name of any case and a link that leads back

@@ -220,14 +220,18 @@ std::optional<Report> ConvertInChild(const std::string& source, const std::strin
   return report;
 }
 
+// Refused before anything is decoded: such rows take about 0.012 s under AddressSanitizer.
+constexpr double kAtOnce = 0.25;
+
 struct Row {
   const char* what;
   Maker source;
   ConversionResult result;
   Failure failure = Failure::None;
   std::string_view format = {};
-  // The most the conversion may take.
-  double seconds = 2;
+  // The most the conversion may take: at least twenty times what the slowest such row takes under
+  // AddressSanitizer (0.46 s for the 4096² scan bomb), so a loaded machine does not fail it.
+  double seconds = 10;
   bool noStore = false;
 };
 
@@ -267,8 +271,8 @@ void ExpectRows(const std::vector<Row>& rows) {
 // Anything but a regular file is refused before a reader opens it, and a name is only ever a
 // name: no pattern is expanded, however much it would match.
 TEST(HostileInputTest, SpecialFilesAndNames) {
-  const Row refused = {nullptr, nullptr, kSourceUnreadable, Failure::NotRegularFile, {}, 0.1};
-  const Row missing = {nullptr, nullptr, kSourceMissing, Failure::SourceMissing, {}, 0.1};
+  const Row refused = {nullptr, nullptr, kSourceUnreadable, Failure::NotRegularFile, {}, kAtOnce};
+  const Row missing = {nullptr, nullptr, kSourceMissing, Failure::SourceMissing, {}, kAtOnce};
   const auto as = [](Row row, const char* what, Maker source) {
     row.what = what;
     row.source = std::move(source);
@@ -311,7 +315,7 @@ TEST(HostileInputTest, NoStoreBiggerThanTheFileCanDescribe) {
                                               {259, {1}},  {262, {2}},     {277, {3}},
                                               {284, {2}},  {322, {32768}}, {323, {32768}}};
   const auto tooBig = [](const char* what, Maker source, Failure failure, std::string_view format) {
-    return Row{what, std::move(source), kSourceUnreadable, failure, format, 0.1, true};
+    return Row{what, std::move(source), kSourceUnreadable, failure, format, kAtOnce, true};
   };
   const auto converts = [](const char* what, Maker source) {
     return Row{what, std::move(source), kSucceeded};
