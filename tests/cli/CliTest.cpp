@@ -333,10 +333,13 @@ TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
   ScopedTempDir dir;
   testing::WriteBytes(dir.File("big.png"), testing::UniformGreyPng(3000));
   std::filesystem::create_directory(dir.Path() / "small");
-  // Run from the folder, which stays at hand when a tmpfs is mounted over /tmp above it.
+  // Run from the folder, with a copy of the program in it: both stay at hand when a tmpfs is
+  // mounted over /tmp above them, which would hide a build under /tmp.
+  std::filesystem::copy_file(Cli(), dir.Path() / "dropshrink-cli");
+  const std::string cli = "./dropshrink-cli";
   const auto inMountNamespace = [&](const std::string& mount, const std::string& environment) {
     return RunCommand("unshare -m sh -c 'cd " + dir.Path().string() + " && mount -t tmpfs -o " +
-                      "size=4m tmpfs " + mount + " && " + environment + " " + Cli() +
+                      "size=4m tmpfs " + mount + " && " + environment + " " + cli +
                       " -o . big.png'");
   };
   const CommandRun full = inMountNamespace("small", "TMPDIR=small");
@@ -348,7 +351,7 @@ TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
   // A read-only mount has room, but no file can be made there.
   const CommandRun readOnly =
       RunCommand("unshare -m sh -c 'cd " + dir.Path().string() +
-                 " && mount --bind -o ro small small && TMPDIR=small " + Cli() + " -o . big.png'");
+                 " && mount --bind -o ro small small && TMPDIR=small " + cli + " -o . big.png'");
   EXPECT_EQ(readOnly.status, 1);
   EXPECT_NE(readOnly.output.find("big_压缩.jpg: SourceUnreadable (no usable temporary folder at "
                                  "small/: Read-only file system)"),
