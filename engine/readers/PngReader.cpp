@@ -64,7 +64,6 @@ bool PngReader::ParseHeader() {
   if (info_ == nullptr) return Fail(Failure::OutOfMemory);
   if (!ReadInfo()) return false;
 
-  if (header_.bitDepth > PngHeader::kMaxBitDepth) return Fail(Failure::Unsupported);
   // libpng's own default limits, checked here so that the refusal is named.
   if (header_.width > PNG_USER_WIDTH_MAX || header_.height > PNG_USER_HEIGHT_MAX) {
     return FailTooLarge(header_.width, header_.height);
@@ -172,6 +171,8 @@ bool PngReader::DecodeRows() {
 bool PngReader::ReadRows() {
   if (setjmp(png_jmpbuf(png_)) != 0) return FailFromLibpng();
   png_set_packing(png_);
+  // Rounded to the nearest of 255 steps: the high byte alone would make 0xFF00 0xFF, not 0xFE.
+  if (header_.bitDepth == PngHeader::kSixteenBits) png_set_scale_16(png_);
   const bool grey = header_.colourType == PngHeader::ColourType::Grey ||
                     header_.colourType == PngHeader::ColourType::GreyAlpha;
   if (grey) {

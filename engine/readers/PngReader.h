@@ -20,8 +20,8 @@ struct PngHeader {
     RgbAlpha = 6,
   };
   enum class Interlace : std::uint8_t { None = 0, Adam7 = 1 };
-  // The deepest samples the reader takes; 16-bit files are refused.
-  static constexpr int kMaxBitDepth = 8;
+  // Samples this deep are rounded to 8 bits.
+  static constexpr int kSixteenBits = 16;
 
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -30,9 +30,9 @@ struct PngHeader {
   Interlace interlace = Interlace::None;
 };
 
-// PNG files of up to 8 bits per sample, through libpng: grey becomes 8-bit
-// grey, RGB 24-bit, RGB with alpha 32-bit (alpha first), palettes 8-bit with
-// their colours. A libpng error lands in the failure path of the running step.
+// PNG files of every colour type and depth, through libpng: grey becomes 8-bit grey, RGB
+// 24-bit, RGB with alpha 32-bit (alpha first), palettes 8-bit with their colours; 16-bit
+// samples are rounded to 8 bits. A libpng error lands in the failure path of the running step.
 class PngReader : public ReaderSkeleton<PngReader> {
  public:
   static constexpr std::string_view kFormatName = "PNG";

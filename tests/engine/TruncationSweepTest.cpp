@@ -1,6 +1,6 @@
-// The truncation sweep: every prefix of every fixture, and of a few JPEG files made here, through
-// the whole conversion. Each ends within its time in a success or an unreadable source, leaves
-// nothing behind, and never makes a picture of a file that lost some of its pixels.
+// The truncation sweep: every prefix of every fixture, and of a few JPEG and PNG files made here,
+// through the whole conversion. Each ends within its time in a success or an unreadable source,
+// leaves nothing behind, and never makes a picture of a file that lost some of its pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "tests/support/JpegFiles.h"
 #include "tests/support/PictureDataSpan.h"
 #include "tests/support/ScopedTempDir.h"
+#include "tests/support/SixteenBitPng.h"
 
 namespace dropshrink {
 namespace {
@@ -76,6 +77,12 @@ std::vector<Source> Sources() {
                        s.subsampled = true;
                        s.restartRows = 1;
                      })});
+  sources.push_back({"made/grey16.png", testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY, false)});
+  sources.push_back(
+      {"made/grey16-alpha.png", testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY_ALPHA, false)});
+  sources.push_back({"made/rgb16.png", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB, false)});
+  sources.push_back(
+      {"made/rgba16-interlaced.png", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB_ALPHA, true)});
   return sources;
 }
 

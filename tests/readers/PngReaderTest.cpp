@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/ConversionCommand.h"
+#include "tests/support/CjpegReference.h"
 #include "tests/support/Colours.h"
 #include "tests/support/Decode.h"
+#include "tests/support/ExpectConvertsLikeCjpeg.h"
 #include "tests/support/ExpectFailure.h"
 #include "tests/support/Files.h"
 #include "tests/support/LittleEndianBytes.h"
@@ -19,6 +21,7 @@
 #include "tests/support/PngChunks.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/ScopedTempDir.h"
+#include "tests/support/SixteenBitPng.h"
 #include "tests/support/UniformGreyPng.h"
 
 namespace dropshrink {
@@ -128,6 +131,25 @@ TEST(PngReaderTest, GammaOneIsCorrectedForTheDisplay) {
   EXPECT_GT(changed, 0);
 }
 
+// The gamma comes before the rounding to 8 bits, so the 16-bit samples are corrected, not their
+// rounded values: the dark ones would otherwise land far off.
+TEST(PngReaderTest, SixteenBitGammaOneIsCorrectedForTheDisplay) {
+  ScopedTempDir dir;
+  const Bytes gammaOne = {0x00, 0x01, 0x86, 0xA0};
+  WriteBytes(
+      dir.File("x.png"),
+      WithChunkAfterHeader(testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY, false), "gAMA", gammaOne));
+  ASSERT_TRUE(testing::RunsCleanly("pngtopnm -gamma 2.2 '" + dir.File("x.png") +
+                                   "' | pnmdepth 255 > '" + dir.File("netpbm.pgm") + "'"));
+  const testing::Netpbm expected = testing::ReadNetpbm(dir.File("netpbm.pgm"));
+  RasterImage image;
+  ASSERT_EQ(Decode(dir.File("x.png"), image).read, 1);
+  ASSERT_EQ(expected.pixels.size(), image.PixelBytes());
+  for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+    EXPECT_NEAR(image.Pixels()[i], expected.pixels[i], 1) << "pixel " << i;
+  }
+}
+
 // gAMA 1.0 would brighten these pictures on the 2.2 display; the sRGB curve's gamma must not.
 TEST(PngReaderTest, SrgbAndGammaOfTheSrgbCurveLeaveStoredPixelsUnchanged) {
   ScopedTempDir dir;
@@ -183,8 +205,6 @@ TEST(PngReaderTest, RefusedFilesAndDamagedDataNameTheirReason) {
   badDeflate[idat + 8] = 0x0F;
   FixPngCrc(badDeflate, idat);
   const testing::FailureCase cases[] = {
-      {"16-bit RGB", ReadBytes(kFixtures + "rgb16.png"), 0, Failure::Unsupported},
-      {"16-bit grey", ReadBytes(kFixtures + "grey16.png"), 0, Failure::Unsupported},
       {"signature only", {png.begin(), png.begin() + 8}, 0, Failure::Truncated},
       {"not PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, 0, Failure::NotThisFormat},
       {"empty", {}, 0, Failure::NotThisFormat},
@@ -204,6 +224,88 @@ TEST(PngReaderTest, RefusedFilesAndDamagedDataNameTheirReason) {
   }
 }
 
+// Judged by netpbm: pngtopnm drops the alpha as the reader does, pnmdepth 255 rounds each sample
+// to v × 255 / 65535 as libpng's png_set_scale_16 does, and ppmtoppm makes grey colour, as the
+// program writes colour files; cjpeg then encodes those pixels.
+TEST(PngReaderTest, SixteenBitSamplesAreRoundedAsNetpbmRoundsThem) {
+  ScopedTempDir dir;
+  struct Case {
+    const char* what;
+    Bytes file;
+    ImageKind kind;
+    int bits;
+  };
+  const Case cases[] = {
+      {"grey", testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY, false), kKindPngGrey, 8},
+      {"grey with alpha", testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY_ALPHA, false), kKindPngGrey,
+       8},
+      {"RGB", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB, false), kKindPngRgb, 24},
+      {"RGB with alpha", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB_ALPHA, false), kKindPngRgbAlpha,
+       32},
+      {"interlaced grey with alpha", testing::SixteenBitPng(PNG_COLOR_TYPE_GRAY_ALPHA, true),
+       kKindPngGrey, 8},
+      {"interlaced RGB with alpha", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB_ALPHA, true),
+       kKindPngRgbAlpha, 32},
+      {"one column", testing::SixteenBitPng(PNG_COLOR_TYPE_RGB, true, 1, 9), kKindPngRgb, 24},
+      {"grey16 fixture", ReadBytes(kFixtures + "grey16.png"), kKindPngGrey, 8},
+      {"rgb16 fixture", ReadBytes(kFixtures + "rgb16.png"), kKindPngRgb, 24},
+  };
+  const std::string png = dir.File("x.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(png, c.file);
+    ASSERT_TRUE(testing::RunsCleanly("pngtopnm '" + png + "' | pnmdepth 255 | ppmtoppm > '" +
+                                     dir.File("netpbm.ppm") + "'"));
+    const testing::Netpbm expected = testing::ReadNetpbm(dir.File("netpbm.ppm"));
+    RasterImage image;
+    const Decoding d = Decode(png, image);
+    ASSERT_EQ(d.read, 1);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(image.BitsPerPixel(), c.bits);
+    EXPECT_EQ(image.Width(), expected.width);
+    EXPECT_EQ(image.Height(), expected.height);
+    EXPECT_EQ(testing::RgbOf(image), testing::RgbOf(expected));
+    if (c.bits == 32) {
+      ASSERT_TRUE(testing::RunsCleanly("pngtopnm -alpha '" + png + "' | pnmdepth 255 > '" +
+                                       dir.File("alpha.pgm") + "'"));
+      std::vector<std::uint8_t> alphaFirst;
+      for (std::size_t i = 0; i < image.PixelBytes(); i += 4) {
+        alphaFirst.push_back(image.Pixels()[i]);
+      }
+      EXPECT_EQ(alphaFirst, testing::ReadNetpbm(dir.File("alpha.pgm")).pixels);
+    }
+    testing::ExpectConvertsLikeCjpeg(png, expected, dir);
+  }
+}
+
+// Every byte of every chunk's type and data turned over, the chunk's CRC made right again so that
+// libpng reads on: a damaged header, a damaged deflate stream, rows that inflate short or long.
+TEST(PngReaderTest, DamagedSixteenBitFilesFailCleanlyOrConvert) {
+  ScopedTempDir dir;
+  const std::string png = dir.File("x.png");
+  const std::string jpeg = dir.File("x.jpg");
+  for (const int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                               PNG_COLOR_TYPE_RGB_ALPHA}) {
+    const Bytes whole =
+        testing::SixteenBitPng(colourType, colourType == PNG_COLOR_TYPE_RGB_ALPHA, 9, 7);
+    for (std::size_t chunk = kPngHeaderChunkAt; chunk + 12 <= whole.size();
+         chunk += 12 + BigEndianU32At(whole, chunk)) {
+      for (std::size_t at = chunk + 4; at < chunk + 8 + BigEndianU32At(whole, chunk); ++at) {
+        SCOPED_TRACE("colour type " + std::to_string(colourType) + ", byte " + std::to_string(at));
+        Bytes damaged = whole;
+        damaged[at] ^= 0xFF;
+        FixPngCrc(damaged, chunk);
+        WriteBytes(png, damaged);
+        const int result =
+            ConvertToJpegWithReason(png.c_str(), jpeg.c_str(), kApplicationSettings).result;
+        EXPECT_TRUE(result == kSucceeded || result == kSourceUnreadable) << result;
+        if (result == kSucceeded) std::filesystem::remove(jpeg);
+        ASSERT_EQ(dir.Files(), std::vector<std::string>{"x.png"});
+      }
+    }
+  }
+}
+
 // A header may claim far more picture than its file could inflate to; it is
 // refused at once, before any store is made.
 TEST(PngReaderTest, HugePicturesInTinyFilesAreRefusedAtOnce) {
@@ -216,6 +318,7 @@ TEST(PngReaderTest, HugePicturesInTinyFilesAreRefusedAtOnce) {
   };
   for (const Case& c : {Case{"grey, 65535 square", "grey8-netpbm.png", 65535, 65535},
                         Case{"1-bit grey, 65535 square", "grey1.png", 65535, 65535},
+                        Case{"16-bit RGB, 65535 square", "rgb16.png", 65535, 65535},
                         Case{"RGB, a million by 4000", "rgb8.png", 1000000, 4000}}) {
     SCOPED_TRACE(c.what);
     WriteBytes(dir.File("x.png"),
