@@ -245,6 +245,7 @@ two=("$drop/palette-png.png" "$drop/假期 照片.JPG")
 drop_on_main "$work/out 2" "$work/source-files.log" "${two[@]}"
 wait_until 60 "outputs in $work/out 2" all_written "$work/out 2" ${#two[@]}
 wait_until 30 "All Done! after the batch" shows_state done
+cp "$work/state.png" "$artefacts/x11-done.png"
 wait_until 10 "drag hint back after All Done!" shows_state hint
 check_outputs "$work/out 2" "${two[@]}"
 echo "two dropped files: ${#two[@]} outputs, each as the reference; All Done!, then the drag hint"
@@ -260,6 +261,7 @@ echo "not a picture" >"$mixed/notes.txt"
 drop_on_main "$work/out 3" "$work/source-mixed.log" "$mixed"
 wait_until 60 "outputs in $work/out 3" all_written "$work/out 3" 2
 wait_until 30 "the outcome after a batch with failures" shows_state other
+cp "$work/state.png" "$artefacts/x11-outcome.png"
 grep -qF "$mixed/cut.jpg -> $work/out 3/cut_压缩.jpg: SourceUnreadable (truncated JPEG data)" \
   "$work/dropshrink.log" || fail "standard error does not name cut.jpg with its reason"
 grep -qF "$mixed/notes.txt: Skipped (not a picture name" "$work/dropshrink.log" ||
@@ -282,6 +284,7 @@ copied() {
     grep -qF "$mixed/notes.txt: not a picture name" "$work/copied.txt"
 }
 wait_until 10 "both reasons copied from the list" copied
+import -window root "$artefacts/x11-list.png" 2>/dev/null || true
 [ "$(wc -l <"$work/copied.txt")" -le 2 ] || fail "the list holds more than the two: $(cat "$work/copied.txt")"
 xdotool key Escape
 list_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^Not converted$' >/dev/null; }
