@@ -9,7 +9,6 @@
 #include "app/DropPlan.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "app/OutputPath.h"
 #include "app/StatusPictures.h"
 #include "app/WindowBatch.h"
 #include "platform/files/DesktopFolder.h"
@@ -117,10 +116,6 @@ std::string StartFolder() {
   if (folder.empty() || !platform::IsFolder(folder.c_str())) folder = platform::DesktopFolder();
   if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
   return folder;
-}
-
-std::string MakeOutputPath(std::string_view path) {
-  return app::MakeOutputPath(OutputFolder, path);
 }
 
 void ShowStatus(std::span<const std::uint8_t> picture) {

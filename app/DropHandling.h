@@ -23,7 +23,6 @@ std::string BrowseCallback();
 // Where the browser starts: the destination chosen last, while it exists, else the desktop.
 std::string StartFolder();
 
-std::string MakeOutputPath(std::string_view path);
 // The status picture gets the PNG file's picture and MainWindow is on screen with it at once.
 void ShowStatus(std::span<const std::uint8_t> picture);
 // The same for a picture made at run time; the status picture takes it over.
