@@ -33,7 +33,8 @@ constexpr std::string_view kDescription[] = {
     "Converts pictures to JPEG files with the settings of the DropShrink window.",
     "Each PATH is a picture or a folder. A folder is converted as if it had been dropped on the "
     "window: the files directly in it (with -r, in its subfolders too) whose names end in .jpg, "
-    ".jpeg, .bmp, .tif, .tiff, .png, .pcx or .pcd, in any letter case; its other files are "
+    ".jpeg, .bmp, .tif, .tiff, .png, .pcx, .pcd, .heic, .heif, .avif or .webp, in any letter "
+    "case; its other files are "
     "ignored. The folder is listed before anything is written, so outputs written into it are "
     "not converted again. A file named on the command line with none of these endings is "
     "reported as skipped.",

@@ -105,7 +105,8 @@ Plan MakePlan(const Options& options) {
     } else {
       plan.jobs.push_back(SkippedJob(
           path,
-          "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd"));
+          "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd .heic "
+          ".heif .avif .webp"));
     }
   }
   // An empty suffix names outputs like the photographs beside them.

@@ -20,6 +20,10 @@ enum ImageKind : std::int32_t {
   kKindPngRgbAlpha = 34,
   kKindPngPalette = 38,
   kKindTiff = 40,
+  kKindHeic = 50,
+  kKindAvif = 51,
+  kKindWebpLossy = 60,
+  kKindWebpLossless = 61,
 };
 
 }  // namespace dropshrink

@@ -73,7 +73,7 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
             (Names{(in_ / "cut.jpg").string() + ": truncated JPEG data",
                    (in_ / "notes.txt").string() +
                        ": not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
-                       ".pcx .pcd"}));
+                       ".pcx .pcd .heic .heif .avif .webp"}));
   EXPECT_EQ(StatusNames().back(), "DragHint") << "a click takes the outcome away";
 
   presenter_.Click(main_, kResultsArea);
@@ -89,7 +89,7 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
     std::size_t listed;
   } cases[] = {
       {"every picture converted", {"a.jpg"}, "Done", 0},
-      {"nothing to convert", {"a.webp", "b.gif", "c.heic"}, "other", 3},
+      {"nothing to convert", {"a.txt", "b.gif", "c.psd"}, "other", 3},
       {"an empty folder", {}, "other", 1},
       {"the later of two pictures with one output name", {"a.jpg", "a.png"}, "other", 1},
   };
