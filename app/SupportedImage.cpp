@@ -6,9 +6,9 @@
 namespace app {
 namespace {
 
-constexpr std::array<std::string_view, 12> kSuffixes = {
-    ".jpg", ".jpeg", ".bmp",  ".tiff", ".tif",  ".png",
-    ".pcx", ".pcd",  ".heic", ".heif", ".avif", ".webp"};
+constexpr std::array<std::string_view, 12> kSuffixes = {".jpg",  ".jpeg", ".bmp",  ".tiff",
+                                                        ".tif",  ".png",  ".pcx",  ".pcd",
+                                                        ".heic", ".heif", ".avif", ".webp"};
 
 // ASCII only: the suffixes are ASCII, and a byte of a multi-byte character never equals one.
 char Lower(char c) {
