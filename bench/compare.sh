@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # dropshrink-cli against the tools a user would pick instead, side by side in one interleaved run:
 # the reference route (djpeg | cjpeg, cjpeg alone on BMP, vips to PPM into cjpeg for the other
-# formats), ImageMagick, GraphicsMagick, vips and Pillow, all at quality 75 with optimised Huffman
-# tables, on one photo-like 12-megapixel picture in six files and on a folder of 40 3-megapixel JPEGs.
+# formats, heif-convert or dwebp into cjpeg for HEIC and WebP), ImageMagick, GraphicsMagick, vips
+# and Pillow, all at quality 75 with optimised Huffman tables, on one photo-like 12-megapixel picture
+# in eight files and on a folder of 40 3-megapixel JPEGs.
 # Prints median wall time, its ratio to the reference route, median CPU time, peak memory and
 # whether the outputs are comparable. See bench/README.md.
 # Usage: bench/compare.sh [runs]   (default 9; RUNS=3 for a quick look)
@@ -19,7 +20,7 @@ convert=/usr/bin/convert
 python=/usr/bin/python3
 
 bash tools/install-deps.sh
-peers=(libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools python3-pil time)
+peers=(libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools python3-pil time libheif-examples webp)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -71,6 +72,16 @@ make_once "$in/photo.bmp" BMP3 "$convert" "$in/photo.ppm" -type TrueColor
 make_once "$in/photo.tif" TIFF "$convert" "$in/photo.ppm" -compress None
 make_once "$in/photo-lzw.tif" TIFF "$convert" "$in/photo.ppm" -compress LZW
 make_once "$in/photo.pcx" PCX "$convert" "$in/photo.ppm" -type TrueColor
+# A phone's HEIC and a web page's WebP, both at quality 90, each written under a name of its own
+# kind (the encoders pick the format by suffix) and renamed once complete.
+if [ ! -f "$in/photo.heic" ]; then
+  heif-enc -q 90 "$in/photo.png" -o "$in/part.heic" >/dev/null
+  mv "$in/part.heic" "$in/photo.heic"
+fi
+if [ ! -f "$in/photo.webp" ]; then
+  cwebp -quiet -q 90 "$in/photo.png" -o "$in/part.webp"
+  mv "$in/part.webp" "$in/photo.webp"
+fi
 for i in $(seq -w 1 40); do
   make_once "$batch/photo-$i.jpg" JPEG "$convert" -seed "$((10#$i))" -size 2000x1500 plasma:fractal \
     -blur 0x1.2 -quality 92
@@ -92,7 +103,7 @@ add() { # row tool output command
   row_of+=("$1") tool_of+=("$2") out_of+=("$3") cmd_of+=("$4")
   [[ " ${rows[*]} " == *" $1 "* ]] || rows+=("$1")
 }
-single() { # row input reference-command
+single() { # row input reference-command reference-name [peer left out]
   local row=$1 src=$2 ref=$3 o=$out/$1
   mkdir -p "$o/ours"
   ref_of+=("${#cmd_of[@]}")
@@ -102,7 +113,7 @@ single() { # row input reference-command
   add "$row" "ImageMagick convert" "$o/im.jpg" "\$T $convert $src $magick $o/im.jpg"
   add "$row" "GraphicsMagick gm" "$o/gm.jpg" "\$T gm convert $src -quality 75 $optimize $o/gm.jpg"
   add "$row" "vips copy" "$o/vips.jpg" "\$T vips copy $src '$o/vips.jpg[Q=75,optimize_coding]'"
-  add "$row" Pillow "$o/pil.jpg" "\$T $python -c '$pil' $src $o/pil.jpg"
+  [[ ${5:-} == Pillow ]] || add "$row" Pillow "$o/pil.jpg" "\$T $python -c '$pil' $src $o/pil.jpg"
 }
 single JPEG "$in/photo.jpg" "\$T djpeg $in/photo.jpg | \$T $cjpeg" "djpeg | cjpeg"
 single PNG "$in/photo.png" "\$T vips copy $in/photo.png .ppm | \$T $cjpeg" "vips .ppm | cjpeg"
@@ -110,6 +121,11 @@ single BMP "$in/photo.bmp" "\$T $cjpeg $in/photo.bmp" cjpeg
 single TIFF "$in/photo.tif" "\$T vips copy $in/photo.tif .ppm | \$T $cjpeg" "vips .ppm | cjpeg"
 single TIFF-LZW "$in/photo-lzw.tif" "\$T vips copy $in/photo-lzw.tif .ppm | \$T $cjpeg" "vips .ppm | cjpeg"
 single PCX "$in/photo.pcx" "\$T vips copy $in/photo.pcx .ppm | \$T $cjpeg" "vips .ppm | cjpeg"
+# heif-convert writes only files; Debian's Pillow reads no HEIC.
+single HEIC "$in/photo.heic" \
+  "\$T heif-convert --quiet $in/photo.heic $out/HEIC/ref.png && \$T pngtopnm $out/HEIC/ref.png | \$T $cjpeg" \
+  "heif-convert; pngtopnm | cjpeg" Pillow
+single WebP "$in/photo.webp" "\$T dwebp -quiet $in/photo.webp -ppm -o - | \$T $cjpeg" "dwebp | cjpeg"
 
 # The folder: each tool with its own parallelism on two processors; its outputs are a folder.
 o=$out/batch
@@ -294,7 +310,7 @@ for row in "${rows[@]}"; do
     awk -v row="$row" -v tool="${tool_of[k]}" -v w="$w" -v r="$ratio" -v c="$c" -v m="${peak[k]}" \
       -v v="${verdict[k]}" 'BEGIN {
         printf "%-9s %-28s %8.3f s %6s %8.3f s %5.0f MiB  %s\n", row, tool, w / 1000, r, c / 1000, m / 1024, v }'
-    if [[ ${tool_of[k]} == dropshrink-cli* ]]; then
+    if [[ ${tool_of[k]} == dropshrink-cli* && -n ${goal[$row]:-} ]]; then
       met=$(awk -v r="$ratio" -v g="${goal[$row]}" 'BEGIN {print (r != "-" && r <= g) ? "met" : "missed"}')
       goals+=("$(printf '%-9s %s, goal <= %s: %s' "$row" "$ratio" "${goal[$row]}" "$met")")
       [[ $row == JPEG ]] && goals+=("$(printf '%-9s output %s; peak RSS %s KiB, goal no higher than 75 MB' \

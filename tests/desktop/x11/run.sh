@@ -14,7 +14,7 @@ fi
 dropshrink=$1 drag_source=$2 compose=$3 samples=$4 artefacts=$5
 pictures_dir=$(cd "$(dirname "$0")/../../../resources" && pwd)
 
-for tool in Xvfb xdotool xclip import convert compare djpeg cjpeg; do
+for tool in Xvfb xdotool xclip import convert compare djpeg cjpeg heif-convert dwebp pngtopnm; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -75,6 +75,12 @@ reference() {
   case "${1,,}" in
     # -rgb: a grey JPEG comes out in colour, as the program writes it.
     *.jpg | *.jpeg) djpeg -rgb "$1" | cjpeg -quality 75 -optimize >"$2" ;;
+    # The libraries' own tools; pnmdepth rounds a deeper HEIF picture's samples to 8 bits.
+    *.heic | *.heif | *.avif)
+      heif-convert --quiet "$1" "$work/reference.png" >/dev/null
+      pngtopnm "$work/reference.png" | pnmdepth 255 | cjpeg -quality 75 -optimize >"$2"
+      ;;
+    *.webp) dwebp -quiet "$1" -ppm -o - | cjpeg -quality 75 -optimize >"$2" ;;
     *) convert "$1" ppm:- | cjpeg -quality 75 -optimize >"$2" ;;
   esac
 }
