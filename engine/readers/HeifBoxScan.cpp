@@ -3,8 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/CheckedSize.h"
-
 namespace dropshrink {
 namespace {
 
@@ -144,10 +142,7 @@ class MetaScan {
   }
 
   bool CheckSize(std::uint64_t width, std::uint64_t height) {
-    if (width > kMaxHeifSide || height > kMaxHeifSide || !CheckedPixelBytes(width, height, 3)) {
-      return FailTooLarge(width, height);
-    }
-    return true;
+    return IsHeifSizeAllowed(width, height) || FailTooLarge(width, height);
   }
 
   bool ItemInfos(Bytes iinf) {

@@ -12,6 +12,14 @@ namespace dropshrink {
 inline constexpr std::uint32_t kMaxHeifItems = 4096;
 // The longest side a JPEG holds.
 inline constexpr std::uint32_t kMaxHeifSide = 65500;
+// libheif holds the decoded picture in memory, at up to 6 bytes a pixel beside its coded planes:
+// 256 megapixels take the largest phone sensors (200 MP) and keep that near 2 GB.
+inline constexpr std::uint64_t kMaxHeifPixels = std::uint64_t{1} << 28;
+
+// Whether a picture of this size may be decoded.
+inline bool IsHeifSizeAllowed(std::uint64_t width, std::uint64_t height) {
+  return width <= kMaxHeifSide && height <= kMaxHeifSide && width * height <= kMaxHeifPixels;
+}
 
 // What the scan of a HEIF file's boxes found wrong; None when libheif may read the file.
 struct HeifScan {

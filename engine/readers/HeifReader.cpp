@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/CheckedSize.h"
+#include "engine/readers/FileLength.h"
 #include "engine/readers/HeifBoxScan.h"
 
 namespace dropshrink {
@@ -43,17 +43,6 @@ bool IsOneOf(std::string_view brand, std::span<const std::string_view> brands) {
 std::uint32_t BigEndianU32(const std::uint8_t* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
          static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-// The file's whole length; the read position goes back to the start.
-std::uint64_t LengthOf(std::FILE* file) {
-  std::uint64_t length = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
-    if (end > 0) length = static_cast<std::uint64_t>(end);
-  }
-  std::fseek(file, 0, SEEK_SET);
-  return length;
 }
 
 // heif-convert writes a 10- or 12-bit sample v as v << (16 - bits) in its 16-bit PNG, and
@@ -125,8 +114,7 @@ bool HeifReader::OpenWithLibheif() {
   const int width = heif_image_handle_get_width(primary_.get());
   const int height = heif_image_handle_get_height(primary_.get());
   if (width < 1 || height < 1) return Fail(Failure::Corrupt);
-  if (width > static_cast<int>(kMaxHeifSide) || height > static_cast<int>(kMaxHeifSide) ||
-      !CheckedPixelBytes(width, height, 3)) {
+  if (!IsHeifSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
     return FailTooLarge(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
   }
   width_ = width;
