@@ -7,6 +7,7 @@
 #include "engine/OutputFailure.h"
 #include "engine/ReaderContract.h"
 #include "engine/readers/BmpReader.h"
+#include "engine/readers/HeifReader.h"
 #include "engine/readers/JpegCodec.h"
 #include "engine/readers/PcdReader.h"
 #include "engine/readers/PcxReader.h"
@@ -108,6 +109,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   PngReader png;
   PcxReader pcx;
   PcdReader pcd;
+  HeifReader heif;
   if (!FileExists(path)) {
     if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
     return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
@@ -126,6 +128,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   TryReader(chain, png, path, target);
   TryReader(chain, pcx, path, target);
   TryReader(chain, pcd, path, target, kPhotoCdResolution);
+  TryReader(chain, heif, path, target);
   if (chain.attempt == Attempt::Decoded) {
     facts = std::move(chain.facts);
     return {kSucceeded, {}};

@@ -8,6 +8,7 @@
 
 #include "engine/CheckedSize.h"
 #include "engine/readers/ByteCursor.h"
+#include "engine/readers/FileLength.h"
 #include "engine/readers/TiffColourMap.h"
 
 namespace dropshrink {
@@ -63,16 +64,6 @@ int LeaveOpen(thandle_t) {
 
 toff_t LengthOfFile(thandle_t handle) {
   return InputOf(handle).length;
-}
-
-std::uint64_t LengthOf(std::FILE* file) {
-  std::uint64_t length = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
-    if (end > 0) length = static_cast<std::uint64_t>(end);
-  }
-  std::fseek(file, 0, SEEK_SET);
-  return length;
 }
 
 std::uint16_t Swapped(std::uint16_t value) {

@@ -164,6 +164,28 @@ TEST(CliTest, APhonePhotoComesOutUprightWithItsProfile) {
   EXPECT_TRUE(output == ReadBytes(dir.File("reference.jpg")));
 }
 
+// Today's phone photos: a HEIC and an AVIF come out as heif-convert's pictures through cjpeg.
+TEST(CliTest, HeicAndAvifPhotosConvert) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.Path() / "out");
+  for (const std::string name : {"rgb10.heic", "rgb8.avif"}) {
+    SCOPED_TRACE(name);
+    const std::string source = std::string(DROPSHRINK_FIXTURES) + "/heif/" + name;
+    const std::string stem = name.substr(0, name.find('.'));
+    const CommandRun run = RunCommand(Cli() + " -o " + dir.File("out") + " " + source);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(
+        RunCommand("heif-convert " + source + " " + dir.File("reference.png") +
+                   " >/dev/null && pngtopnm " + dir.File("reference.png") +
+                   " | pnmdepth 255 | cjpeg -quality 75 -optimize > " + dir.File("reference.jpg"))
+            .status,
+        0);
+    const auto output = ReadBytes(dir.File("out/" + stem + "_压缩.jpg"));
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(output == ReadBytes(dir.File("reference.jpg")));
+  }
+}
+
 // Converted and skipped files are reported on standard output; failures and usage errors, which
 // are errors, on standard error.
 TEST(CliTest, ExitStatusAndStreamTellWhatHappened) {

@@ -134,6 +134,21 @@ inline PictureDataSpan Pcx(const Bytes& b) {
   return span;
 }
 
+// The coded pictures of a file heif-enc wrote lie in its mdat box, after the meta box.
+inline PictureDataSpan Heif(const Bytes& b) {
+  PictureDataSpan span{"HEIF", 0, 0};
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    const std::uint64_t next = at + std::uint64_t{U32(b, at, true)};
+    if (std::memcmp(b.data() + at + 4, "mdat", 4) == 0) {
+      span.begin = at;
+      span.end = static_cast<std::size_t>(next);
+    }
+    if (next <= at || next > b.size()) break;
+    at = static_cast<std::size_t>(next);
+  }
+  return span;
+}
+
 }  // namespace picture_data
 
 inline PictureDataSpan PictureDataSpanOf(const Bytes& b) {
@@ -147,6 +162,7 @@ inline PictureDataSpan PictureDataSpanOf(const Bytes& b) {
   }
   if (starts("BM") || starts("BA")) return picture_data::Bmp(b);
   if (b.size() >= 128 && b[0] == 0x0A) return picture_data::Pcx(b);
+  if (b.size() >= 8 && std::memcmp(b.data() + 4, "ftyp", 4) == 0) return picture_data::Heif(b);
   // The 768 × 512 base image: a plane of luma and two quarter planes of chroma.
   if (b.size() >= 0x807 && std::memcmp(b.data() + 0x800, "PCD_IPI", 7) == 0) {
     return {"Photo CD", 0x30000, 0x30000 + 768 * 512 * 3 / 2};
