@@ -12,6 +12,7 @@
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
+#include "engine/readers/WebpReader.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 #include "platform/files/LargeMemory.h"
@@ -108,6 +109,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   PngReader png;
   PcxReader pcx;
   PcdReader pcd;
+  WebpReader webp;
   if (!FileExists(path)) {
     if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
     return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
@@ -126,6 +128,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   TryReader(chain, png, path, target);
   TryReader(chain, pcx, path, target);
   TryReader(chain, pcd, path, target, kPhotoCdResolution);
+  TryReader(chain, webp, path, target);
   if (chain.attempt == Attempt::Decoded) {
     facts = std::move(chain.facts);
     return {kSucceeded, {}};
