@@ -13,6 +13,7 @@
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
+#include "engine/readers/WebpReader.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 #include "platform/files/LargeMemory.h"
@@ -110,6 +111,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   PcxReader pcx;
   PcdReader pcd;
   HeifReader heif;
+  WebpReader webp;
   if (!FileExists(path)) {
     if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
     return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
@@ -129,6 +131,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   TryReader(chain, pcx, path, target);
   TryReader(chain, pcd, path, target, kPhotoCdResolution);
   TryReader(chain, heif, path, target);
+  TryReader(chain, webp, path, target);
   if (chain.attempt == Attempt::Decoded) {
     facts = std::move(chain.facts);
     return {kSucceeded, {}};

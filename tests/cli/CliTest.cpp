@@ -186,6 +186,29 @@ TEST(CliTest, HeicAndAvifPhotosConvert) {
   }
 }
 
+// A WebP photo, as the web saves them, comes out as dwebp and cjpeg make it.
+TEST(CliTest, AWebpPhotoIsByteForByteThePipelinesOutput) {
+  ScopedTempDir dir;
+  WritePhotoLike(dir.File("photo.jpg"), true);
+  ASSERT_EQ(
+      RunCommand("cwebp -quiet -q 80 " + dir.File("photo.jpg") + " -o " + dir.File("photo.webp"))
+          .status,
+      0);
+  std::filesystem::create_directory(dir.Path() / "out");
+
+  const CommandRun run =
+      RunCommand(Cli() + " -o " + dir.File("out") + " " + dir.File("photo.webp"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("photo_压缩.jpg: Succeeded"), std::string::npos) << run.output;
+  ASSERT_EQ(RunCommand("dwebp -quiet -ppm " + dir.File("photo.webp") +
+                       " -o - | cjpeg -quality 75 -optimize > " + dir.File("reference.jpg"))
+                .status,
+            0);
+  const auto output = ReadBytes(dir.File("out/photo_压缩.jpg"));
+  ASSERT_FALSE(output.empty());
+  EXPECT_TRUE(output == ReadBytes(dir.File("reference.jpg")));
+}
+
 // Converted and skipped files are reported on standard output; failures and usage errors, which
 // are errors, on standard error.
 TEST(CliTest, ExitStatusAndStreamTellWhatHappened) {

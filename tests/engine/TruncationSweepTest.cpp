@@ -54,7 +54,7 @@ bool IsInput(const std::string& folder, const fs::path& path) {
 
 std::vector<Source> Sources() {
   std::vector<Source> sources;
-  for (const char* folder : {"bmp", "pcx", "png", "tiff", "pcd", "heif", "regressions"}) {
+  for (const char* folder : {"bmp", "pcx", "png", "tiff", "pcd", "heif", "webp", "regressions"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(DROPSHRINK_FIXTURES) / folder)) {
       if (entry.is_regular_file() && IsInput(folder, entry.path())) {
         sources.push_back({std::string(folder) + "/" + entry.path().filename().string(),
@@ -195,8 +195,8 @@ TEST(TruncationSweepTest, NoCutFileHangsLeavesAnythingOrBecomesAPicture) {
   // A fixture folder gone missing would pass by having nothing to cut.
   std::set<std::string> formats;
   for (const auto& [format, t] : tallies) formats.insert(format);
-  EXPECT_EQ(formats,
-            (std::set<std::string>{"BMP", "HEIF", "JPEG", "PCX", "PNG", "Photo CD", "TIFF"}));
+  EXPECT_EQ(formats, (std::set<std::string>{"BMP", "HEIF", "JPEG", "PCX", "PNG", "Photo CD", "TIFF",
+                                            "WebP"}));
 
   std::printf("%-10s %6s %8s %10s %8s %16s %9s\n", "format", "files", "cuts", "converted", "failed",
               "colours cut off", "seconds");

@@ -20,6 +20,7 @@
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
+#include "engine/readers/WebpReader.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"
 #include "tests/support/Files.h"
@@ -119,14 +120,26 @@ void MakePhotoCd(const std::string& path) {
   WriteBytes(path, b);
 }
 
+// Lossless, so it holds the picture's own pixels, as Debian's cwebp writes it.
+void MakeWebp(const std::string& path) {
+  const std::string header =
+      "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  Bytes ppm(header.begin(), header.end());
+  const testing::Netpbm picture = Picture();
+  ppm.insert(ppm.end(), picture.pixels.begin(), picture.pixels.end());
+  WriteBytes(path + ".ppm", ppm);
+  ASSERT_TRUE(testing::RunsCleanly("cwebp -quiet -lossless '" + path + ".ppm' -o '" + path + "'"));
+  std::filesystem::remove(path + ".ppm");
+}
+
 struct Format {
   const char* name;
   void (*make)(const std::string& path);
 };
 
 const Format kFormats[] = {
-    {"JPEG", MakeJpeg}, {"BMP", MakeBmp}, {"TIFF", MakeTiff},
-    {"PNG", MakePng},   {"PCX", MakePcx}, {"Photo CD", MakePhotoCd},
+    {"JPEG", MakeJpeg}, {"BMP", MakeBmp},          {"TIFF", MakeTiff}, {"PNG", MakePng},
+    {"PCX", MakePcx},   {"Photo CD", MakePhotoCd}, {"WebP", MakeWebp},
 };
 
 template <class ReaderType, void (*Make)(const std::string&)>
@@ -169,8 +182,13 @@ struct PcdTraits : Traits<PcdReader, MakePhotoCd> {
   }
 };
 
-using ReaderTypes =
-    ::testing::Types<JpegTraits, BmpTraits, TiffTraits, PngTraits, PcxTraits, PcdTraits>;
+struct WebpTraits : Traits<WebpReader, MakeWebp> {
+  static constexpr const char* kName = "WebP";
+  static std::vector<std::size_t> Cuts(std::size_t size) { return {0, 12, 30, size / 2, size - 1}; }
+};
+
+using ReaderTypes = ::testing::Types<JpegTraits, BmpTraits, TiffTraits, PngTraits, PcxTraits,
+                                     PcdTraits, WebpTraits>;
 
 struct TraitsName {
   template <class T>

@@ -149,6 +149,23 @@ inline PictureDataSpan Heif(const Bytes& b) {
   return span;
 }
 
+// From the first chunk of coded pixels (VP8, VP8L, their alpha, or an animation's frames) to the
+// end of the last, its pad byte included.
+inline PictureDataSpan Webp(const Bytes& b) {
+  PictureDataSpan span{"WebP", 0, 0};
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::uint64_t next = at + 8 + ((std::uint64_t{U32(b, at + 4, false)} + 1) & ~1ull);
+    const std::string_view fourcc(reinterpret_cast<const char*>(b.data() + at), 4);
+    if (fourcc == "VP8 " || fourcc == "VP8L" || fourcc == "ALPH" || fourcc == "ANMF") {
+      if (span.begin == 0) span.begin = at;
+      span.end = static_cast<std::size_t>(next);
+    }
+    if (next > b.size()) break;
+    at = static_cast<std::size_t>(next);
+  }
+  return span;
+}
+
 }  // namespace picture_data
 
 inline PictureDataSpan PictureDataSpanOf(const Bytes& b) {
@@ -159,6 +176,9 @@ inline PictureDataSpan PictureDataSpanOf(const Bytes& b) {
   if (starts("\x89PNG\r\n\x1A\n")) return picture_data::Png(b);
   if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) {
     return picture_data::Tiff(b);
+  }
+  if (starts("RIFF") && b.size() >= 12 && std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
+    return picture_data::Webp(b);
   }
   if (starts("BM") || starts("BA")) return picture_data::Bmp(b);
   if (b.size() >= 128 && b[0] == 0x0A) return picture_data::Pcx(b);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/MappedStore.h"
+#include "engine/readers/ReaderSkeleton.h"
+
+struct WebPDemuxer;
+
+namespace dropshrink {
+
+struct DeleteDemuxer {
+  void operator()(WebPDemuxer* demuxer) const;
+};
+
+// WebP files through libwebp, lossy and lossless, with or without alpha: 24-bit RGB, the alpha
+// dropped. An animation gives its first frame as it stands on the canvas, which is black where
+// the frame does not reach. The ICC profile and the EXIF orientation are carried.
+class WebpReader : public ReaderSkeleton<WebpReader> {
+ public:
+  static constexpr std::string_view kFormatName = "WebP";
+
+  WebpReader() = default;
+  ~WebpReader() { Close(); }
+
+ private:
+  friend class ReaderSkeleton<WebpReader>;
+
+  bool ParseHeader();
+  bool DecodeRows();
+  void ReleaseFormat();
+
+  // The whole RIFF file into data_, as long as its header says, when the file holds that much.
+  bool ReadRiff();
+  // The canvas, and where the first frame lies on it.
+  bool ReadFirstFrame();
+  void ReadFacts();
+  // Marks the canvas rows before `row` done.
+  void RowsDoneUpTo(int row);
+
+  MappedStore data_;
+  std::unique_ptr<WebPDemuxer, DeleteDemuxer> demuxer_;
+  // The first frame's coded data, inside data_, and its place on the canvas.
+  const std::uint8_t* frame_ = nullptr;
+  std::size_t frameBytes_ = 0;
+  int frameX_ = 0;
+  int frameY_ = 0;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
+  int rowsDone_ = 0;
+};
+
+}  // namespace dropshrink
