@@ -426,7 +426,9 @@ TEST(CliTest, ParallelConversionsReportInInputOrderAndMatchOneAtATime) {
   EXPECT_EQ(many.status, 1);
   std::size_t at = 0;
   for (int i = 0; i < 6; ++i) {
-    const std::string name = "p" + std::to_string(i) + "_压缩.jpg";
+    // Appended, not built with "p" + ...: GCC 12 warns wrongly of an overlapping copy there.
+    std::string name = "p";
+    name += std::to_string(i) + "_压缩.jpg";
     at = many.output.find(name + ": Succeeded", at);
     ASSERT_NE(at, std::string::npos) << many.output;
     EXPECT_TRUE(ReadBytes(dir.File("one/" + name)) == ReadBytes(dir.File("many/" + name)));
