@@ -16,13 +16,15 @@ namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
 
-const Names kSamples = {"colour-bmp.bmp",     "colour-jpeg.jpg",  "colour-pcx.pcx",
-                        "colour-photocd.pcd", "colour-tiff.tiff", "grey-jpeg.jpg",
+const Names kSamples = {"colour-avif.avif", "colour-bmp.bmp",   "colour-heic.heic",
+                        "colour-jpeg.jpg",  "colour-pcx.pcx",   "colour-photocd.pcd",
+                        "colour-tiff.tiff", "colour-webp.webp", "grey-jpeg.jpg",
                         "palette-png.png"};
-const Names kSampleOutputs = {"colour-bmp_压缩.jpg",  "colour-jpeg_压缩.jpg",
+const Names kSampleOutputs = {"colour-avif_压缩.jpg", "colour-bmp_压缩.jpg",
+                              "colour-heic_压缩.jpg", "colour-jpeg_压缩.jpg",
                               "colour-pcx_压缩.jpg",  "colour-photocd_压缩.jpg",
-                              "colour-tiff_压缩.jpg", "grey-jpeg_压缩.jpg",
-                              "palette-png_压缩.jpg"};
+                              "colour-tiff_压缩.jpg", "colour-webp_压缩.jpg",
+                              "grey-jpeg_压缩.jpg",   "palette-png_压缩.jpg"};
 
 bool IsJpeg(const fs::path& path) {
   const auto bytes = dropshrink::testing::ReadBytes(path.string());

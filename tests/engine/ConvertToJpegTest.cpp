@@ -431,7 +431,8 @@ TEST(ConvertToJpegTest, EverySampleFormatConvertsInColourAndInGrey) {
   ScopedTempDir dir;
   const std::string samples = DROPSHRINK_SAMPLES;
   for (const char* name : {"colour-jpeg.jpg", "grey-jpeg.jpg", "colour-bmp.bmp", "colour-tiff.tiff",
-                           "palette-png.png", "colour-pcx.pcx", "colour-photocd.pcd"}) {
+                           "palette-png.png", "colour-pcx.pcx", "colour-photocd.pcd",
+                           "colour-heic.heic", "colour-avif.avif", "colour-webp.webp"}) {
     SCOPED_TRACE(name);
     const std::string source = samples + "/" + name;
     const JpegSettings grey{.grey = true};

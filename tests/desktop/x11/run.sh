@@ -236,8 +236,9 @@ drop_on_main() {
   choose_folder "$out"
 }
 
-# 3. A folder dropped: every picture directly in it, whatever its case, and none of the rest. Its
-# text file is not converted, so the window ends on that outcome and standard error says why.
+# 3. A folder dropped: every picture directly in it (HEIC, AVIF and WebP among them), whatever its
+# case, and none of the rest. Its text file is not converted, so the window ends on that outcome
+# and standard error says why.
 drop_on_main "$work/out 1" "$work/source-folder.log" "$drop"
 wait_until 60 "outputs in $work/out 1" all_written "$work/out 1" ${#pictures[@]}
 wait_until 30 "the outcome on MainWindow after the batch" shows_state other
