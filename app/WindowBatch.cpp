@@ -43,7 +43,7 @@ WindowBatch::WindowBatch(std::vector<Job> jobs, Calls calls)
                               {.convert =
                                    [&](Job& job) {
                                      if (job.verdict != Verdict::Pending) return;
-                                     dropshrink::cli::Convert(job, dropshrink::kApplicationSettings,
+                                     dropshrink::cli::Convert(job, dropshrink::ConversionOptions{},
                                                               false);
                                      ++state->done;
                                      if (const auto held = weak.lock()) PostProgress(held);

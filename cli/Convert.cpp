@@ -17,11 +17,11 @@ void Record(Job& job, const ConversionOutcome& outcome) {
   job.result = ConversionResultName(kSucceeded);
 }
 
-void ConvertKeepingSmaller(Job& job, const JpegSettings& settings) {
+void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
   // A source whose size is unknown keeps its output.
   SizeLimitedOutput output;
   if (job.sourceBytes) output.largestKept = *job.sourceBytes;
-  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings,
+  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), options,
                                       job.replace, &output));
   if (job.verdict != Verdict::Converted) return;
   job.outputBytes = output.bytes;
@@ -40,7 +40,7 @@ void Fail(Job& job, ConversionResult result, std::string reason) {
   job.reason = std::move(reason);
 }
 
-void Convert(Job& job, const JpegSettings& settings, bool skipLarger) {
+void Convert(Job& job, const ConversionOptions& options, bool skipLarger) {
   if (job.verdict != Verdict::Pending) return;
   for (const std::string& folder : job.newFolders) {
     const platform::FolderMade made = platform::MakeFolder(folder);
@@ -50,10 +50,10 @@ void Convert(Job& job, const JpegSettings& settings, bool skipLarger) {
     }
   }
   if (skipLarger) {
-    ConvertKeepingSmaller(job, settings);
+    ConvertKeepingSmaller(job, options);
     return;
   }
-  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), settings,
+  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), options,
                                       job.replace));
   if (job.verdict == Verdict::Converted) {
     job.outputBytes = platform::RegularFileSize(job.destination.c_str());

@@ -4,7 +4,7 @@
 
 #include "cli/Job.h"
 #include "engine/ConversionCommand.h"
-#include "engine/JpegSettings.h"
+#include "engine/ConversionOptions.h"
 
 namespace dropshrink::cli {
 
@@ -15,7 +15,7 @@ void Fail(Job& job, ConversionResult result, std::string reason);
 // The output replaces only what the job's rules allow, judged again just before it takes its name.
 // With `skipLarger` the output is written beside the destination first and replaces it only when
 // it is no larger than the source, so a larger one leaves an older output as it was.
-void Convert(Job& job, const JpegSettings& settings, bool skipLarger);
+void Convert(Job& job, const ConversionOptions& options, bool skipLarger);
 
 // What a dry run can tell without writing anything: a source that is not there fails.
 void Foresee(Job& job);

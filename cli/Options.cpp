@@ -49,20 +49,20 @@ const std::array<OptionRow, 13> kOptions = {{
     {{'q', "quality", "N", "JPEG quality, 1 to 100. Default 75."},
      Request::Convert,
      [](Options& o, std::string_view value) {
-       return ParseNumber(value, "quality", 1, 100, o.settings.quality);
+       return ParseNumber(value, "quality", 1, 100, o.conversion.jpeg.quality);
      }},
     {{'\0', "grey", "", "Write one-component greyscale JPEG files instead of colour."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.settings.grey, true); }},
+     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.grey, true); }},
     {{'\0', "smoothing", "N", "Input smoothing of the JPEG encoder, 0 (none, the default) to 100."},
      Request::Convert,
      [](Options& o, std::string_view value) {
-       return ParseNumber(value, "smoothing", 0, 100, o.settings.smoothing);
+       return ParseNumber(value, "smoothing", 0, 100, o.conversion.jpeg.smoothing);
      }},
     {{'\0', "no-optimize", "",
       "Use the standard Huffman tables instead of computing optimal ones: faster, larger files."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.settings.optimizeCoding, false); }},
+     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.optimizeCoding, false); }},
     {{'r', "recursive", "",
       "Walk the subfolders of every folder PATH too. With -o, each subfolder's outputs go into "
       "the same subfolder under DIR, made as needed. Links to folders inside a walked folder are "

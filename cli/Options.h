@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/OutputPath.h"
-#include "engine/JpegSettings.h"
+#include "engine/ConversionOptions.h"
 
 namespace dropshrink::cli {
 
 struct Options {
   // Empty: each output beside its source.
   std::string outputFolder;
-  JpegSettings settings = kApplicationSettings;
+  ConversionOptions conversion;
   bool recursive = false;
   // 0: one per processor.
   int jobs = 0;

@@ -147,8 +147,9 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
 namespace {
 
 ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
-                          const JpegSettings& settings, const platform::ReplaceRules& rules,
+                          const ConversionOptions& options, const platform::ReplaceRules& rules,
                           SizeLimitedOutput* limit) {
+  const JpegSettings& settings = options.jpeg;
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
       settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
@@ -195,14 +196,21 @@ Failure DestinationRefusal(const char* destination, const platform::ReplaceRules
 
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
                                           const JpegSettings& settings) {
-  return Convert(sourcePath, destinationPath, settings, {}, nullptr);
+  return Convert(sourcePath, destinationPath, {.jpeg = settings}, {}, nullptr);
 }
 
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
                                           const JpegSettings& settings,
                                           const platform::ReplaceRules& replace,
                                           SizeLimitedOutput* output) {
-  return Convert(sourcePath, destinationPath, settings, replace, output);
+  return Convert(sourcePath, destinationPath, {.jpeg = settings}, replace, output);
+}
+
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const ConversionOptions& options,
+                                          const platform::ReplaceRules& replace,
+                                          SizeLimitedOutput* output) {
+  return Convert(sourcePath, destinationPath, options, replace, output);
 }
 
 void ReleaseReusableMemory() {

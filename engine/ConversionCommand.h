@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/ConversionOptions.h"
 #include "engine/Failure.h"
 #include "engine/JpegSettings.h"
 #include "engine/PictureFacts.h"
@@ -48,6 +49,11 @@ ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* de
 // output was.
 ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
                                           const JpegSettings& settings,
+                                          const platform::ReplaceRules& replace,
+                                          SizeLimitedOutput* output = nullptr);
+// The same with what the conversion does beyond the JPEG settings.
+ConversionOutcome ConvertToJpegWithReason(const char* sourcePath, const char* destinationPath,
+                                          const ConversionOptions& options,
                                           const platform::ReplaceRules& replace,
                                           SizeLimitedOutput* output = nullptr);
 

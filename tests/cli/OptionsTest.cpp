@@ -20,7 +20,7 @@ ParsedArguments Parse(const std::vector<std::string>& arguments) {
 TEST(OptionsTest, DefaultsAreTheWindowsSettings) {
   const ParsedArguments parsed = Parse({"photo.jpg"});
   ASSERT_EQ(parsed.request, Request::Convert);
-  EXPECT_EQ(parsed.options.settings, kApplicationSettings);
+  EXPECT_EQ(parsed.options.conversion.jpeg, kApplicationSettings);
   EXPECT_EQ(parsed.options.suffix, "_压缩");
   EXPECT_EQ(parsed.options.outputFolder, "");
   EXPECT_EQ(parsed.options.jobs, 0);
@@ -33,8 +33,8 @@ TEST(OptionsTest, GnuForms) {
   ASSERT_EQ(grouped.request, Request::Convert) << grouped.error;
   EXPECT_TRUE(grouped.options.recursive);
   EXPECT_TRUE(grouped.options.dryRun);
-  EXPECT_TRUE(grouped.options.settings.grey);
-  EXPECT_EQ(grouped.options.settings.quality, 80);
+  EXPECT_TRUE(grouped.options.conversion.jpeg.grey);
+  EXPECT_EQ(grouped.options.conversion.jpeg.quality, 80);
   EXPECT_EQ(grouped.options.outputFolder, "out");
   EXPECT_EQ(grouped.options.paths, std::vector<std::string>{"x"});
 
@@ -42,7 +42,7 @@ TEST(OptionsTest, GnuForms) {
       Parse({"--quality=90", "--jobs", "3", "--suffix=", "--smoothing", "5", "--no-optimize",
              "-oout", "--", "-x", "--grey", "-"});
   ASSERT_EQ(longForms.request, Request::Convert) << longForms.error;
-  EXPECT_EQ(longForms.options.settings,
+  EXPECT_EQ(longForms.options.conversion.jpeg,
             (JpegSettings{.grey = false, .quality = 90, .optimizeCoding = false, .smoothing = 5}));
   EXPECT_EQ(longForms.options.jobs, 3);
   EXPECT_EQ(longForms.options.suffix, "");
@@ -50,7 +50,7 @@ TEST(OptionsTest, GnuForms) {
   EXPECT_EQ(longForms.options.paths, (std::vector<std::string>{"-x", "--grey", "-"}));
 
   const ParsedArguments later = Parse({"-q", "70", "a", "-q", "60", "--output", "o", "b"});
-  EXPECT_EQ(later.options.settings.quality, 60);
+  EXPECT_EQ(later.options.conversion.jpeg.quality, 60);
   EXPECT_EQ(later.options.paths, (std::vector<std::string>{"a", "b"}));
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/JpegSettings.h"
+
+namespace dropshrink {
+
+// What a conversion does beyond writing the picture with its JPEG settings. The defaults are the
+// window's: the picture at its own size, no byte budget, no metadata carried over.
+struct ConversionOptions {
+  JpegSettings jpeg = kApplicationSettings;
+
+  friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
+};
+
+}  // namespace dropshrink
