@@ -17,7 +17,7 @@ for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}
   findings=fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp \
     "$build/fuzz/$target" "$corpus" tests/fixtures samples -max_total_time="${FUZZ_SECONDS:-600}" \
     -rss_limit_mb=4096 -malloc_limit_mb=4096 -timeout=10 -artifact_prefix="$findings/" \
     -print_final_stats=1 2>&1 | tail -n 25
