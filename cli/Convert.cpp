@@ -1,7 +1,10 @@
 #include "cli/Convert.h"
 
+#include <optional>
+
 #include "engine/ConversionCommand.h"
 #include "platform/files/FileFacts.h"
+#include "platform/files/FileTimes.h"
 #include "platform/files/Files.h"
 #include "platform/files/FolderCreation.h"
 
@@ -32,6 +35,19 @@ void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
   }
 }
 
+// The output takes the source's times, as they were before it was read; a job whose output is
+// written but undated fails, saying so.
+void KeepDates(Job& job, const std::optional<platform::FileTimes>& times) {
+  if (!times) {
+    Fail(job, kWriteFailed, "written, but the source's dates could not be read");
+    return;
+  }
+  if (const int error = platform::SetTimes(job.destination.c_str(), *times); error != 0) {
+    Fail(job, kWriteFailed,
+         "written, but its dates could not be set: " + platform::ErrorText(error));
+  }
+}
+
 }  // namespace
 
 void Fail(Job& job, ConversionResult result, std::string reason) {
@@ -40,7 +56,7 @@ void Fail(Job& job, ConversionResult result, std::string reason) {
   job.reason = std::move(reason);
 }
 
-void Convert(Job& job, const ConversionOptions& options, bool skipLarger) {
+void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool keepDates) {
   if (job.verdict != Verdict::Pending) return;
   for (const std::string& folder : job.newFolders) {
     const platform::FolderMade made = platform::MakeFolder(folder);
@@ -49,15 +65,19 @@ void Convert(Job& job, const ConversionOptions& options, bool skipLarger) {
       return;
     }
   }
+  // Taken before reading, which may move the source's access time.
+  const std::optional<platform::FileTimes> times =
+      keepDates ? platform::TimesOf(job.source.c_str()) : std::nullopt;
   if (skipLarger) {
     ConvertKeepingSmaller(job, options);
-    return;
+  } else {
+    Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), options,
+                                        job.replace));
+    if (job.verdict == Verdict::Converted) {
+      job.outputBytes = platform::RegularFileSize(job.destination.c_str());
+    }
   }
-  Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), options,
-                                      job.replace));
-  if (job.verdict == Verdict::Converted) {
-    job.outputBytes = platform::RegularFileSize(job.destination.c_str());
-  }
+  if (keepDates && job.verdict == Verdict::Converted) KeepDates(job, times);
 }
 
 void Foresee(Job& job) {

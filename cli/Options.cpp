@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 
 namespace dropshrink::cli {
 namespace {
@@ -31,12 +32,31 @@ std::string ParseNumber(std::string_view text, std::string_view what, int lowest
   return {};
 }
 
+// Digits, then K for units of 1024 bytes or M for units of 1048576; from 1 to what 64 bits hold.
+std::string ParseBytes(std::string_view text, std::uint64_t& bytes) {
+  std::string_view digits = text;
+  std::uint64_t unit = 1;
+  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'M')) {
+    unit = digits.back() == 'K' ? 1024 : 1024 * 1024;
+    digits.remove_suffix(1);
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      value == 0 || value > UINT64_MAX / unit) {
+    return "invalid byte count '" + std::string(text) +
+           "': must be a whole number from 1, with K or M after it for 1024 or 1048576 bytes";
+  }
+  bytes = value * unit;
+  return {};
+}
+
 std::string Set(bool& flag, bool value) {
   flag = value;
   return {};
 }
 
-const std::array<OptionRow, 13> kOptions = {{
+const std::array<OptionRow, 16> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -63,6 +83,17 @@ const std::array<OptionRow, 13> kOptions = {{
       "Use the standard Huffman tables instead of computing optimal ones: faster, larger files."},
      Request::Convert,
      [](Options& o, std::string_view) { return Set(o.conversion.jpeg.optimizeCoding, false); }},
+    {{'\0', "progressive", "",
+      "Write progressive JPEG files. Their Huffman tables are always optimised, so --no-optimize "
+      "makes no difference to them."},
+     Request::Convert,
+     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.progressive, true); }},
+    {{'\0', "max-bytes", "N",
+      "Write each output at the highest quality from -q down to 10 whose file takes at most N "
+      "bytes; N may end in K (1024 bytes) or M (1048576 bytes). -q must then be 10 or more. A "
+      "picture larger than N bytes even at quality 10 fails, and nothing is written for it."},
+     Request::Convert,
+     [](Options& o, std::string_view value) { return ParseBytes(value, o.conversion.maxBytes); }},
     {{'r', "recursive", "",
       "Walk the subfolders of every folder PATH too. With -o, each subfolder's outputs go into "
       "the same subfolder under DIR, made as needed. Links to folders inside a walked folder are "
@@ -93,6 +124,11 @@ const std::array<OptionRow, 13> kOptions = {{
       "output of that name stays as it was."},
      Request::Convert,
      [](Options& o, std::string_view) { return Set(o.skipLarger, true); }},
+    {{'\0', "keep-dates", "",
+      "Give each written output its source's access and modification times, as cp -p does. A "
+      "file whose output was written but could not be dated fails."},
+     Request::Convert,
+     [](Options& o, std::string_view) { return Set(o.keepDates, true); }},
     {{'\0', "quiet", "",
       "Print no line for a converted or skipped file, no summary and no progress bar; failures "
       "and warnings are still printed."},
@@ -193,6 +229,12 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
     }
   }
   if (parsed.options.paths.empty()) return Refused("no PATH to convert");
+  const ConversionOptions& conversion = parsed.options.conversion;
+  if (conversion.maxBytes != 0 && conversion.jpeg.quality < kLowestBudgetQuality) {
+    return Refused("--max-bytes lowers the quality from -q down to " +
+                   std::to_string(kLowestBudgetQuality) + ": -q must be " +
+                   std::to_string(kLowestBudgetQuality) + " or more");
+  }
   return parsed;
 }
 

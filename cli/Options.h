@@ -21,6 +21,8 @@ struct Options {
   std::string suffix{app::kOutputSuffix.substr(0, app::kOutputSuffix.rfind('.'))};
   bool dryRun = false;
   bool skipLarger = false;
+  // Each output takes its source's access and modification times.
+  bool keepDates = false;
   bool quiet = false;
   std::vector<std::string> paths;
 };

@@ -78,7 +78,10 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
                           ? options.jobs
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   RunBatch(jobs, threads,
-           {.convert = [&](Job& job) { Convert(job, options.conversion, options.skipLarger); },
+           {.convert =
+                [&](Job& job) {
+                  Convert(job, options.conversion, options.skipLarger, options.keepDates);
+                },
             .done =
                 [&](const Job& job) {
                   bar.Erase();

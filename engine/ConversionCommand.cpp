@@ -5,6 +5,7 @@
 #include "engine/FileFunctions.h"
 #include "engine/MappedStore.h"
 #include "engine/OutputFailure.h"
+#include "engine/QualitySearch.h"
 #include "engine/ReaderContract.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/HeifReader.h"
@@ -151,7 +152,8 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
                           SizeLimitedOutput* limit) {
   const JpegSettings& settings = options.jpeg;
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
-      settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
+      settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100 ||
+      (options.maxBytes != 0 && settings.quality < kLowestBudgetQuality)) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
   }
   platform::ReplaceRules replace = rules;
@@ -170,9 +172,25 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   const auto width = static_cast<std::uint64_t>(image.Width());
   const auto height = static_cast<std::uint64_t>(image.Height());
   JpegCodec codec;
-  if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
-                  settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr, replace,
-                  limit) == 1) {
+  JpegSettings chosen = settings;
+  QualityChoice choice{.quality = settings.quality};
+  if (options.maxBytes != 0) {
+    // Tried from the picture as read; only the output's own write may take its rows.
+    choice = HighestQualityWithin(
+        options.maxBytes, settings.quality,
+        [&](std::int32_t quality) {
+          chosen.quality = quality;
+          return codec.EncodedBytes(image, chosen, facts);
+        },
+        [&] { return codec.LastFailure(); });
+    chosen.quality = choice.quality;
+  }
+  if (choice.failure == Failure::OverBudget) {
+    return {kWriteFailed,
+            {.failure = Failure::OverBudget, .bytes = choice.smallest, .budget = options.maxBytes}};
+  }
+  if (choice.failure == Failure::None &&
+      codec.Write(destinationPath, std::move(image), chosen, facts, nullptr, replace, limit) == 1) {
     return {kSucceeded, {}};
   }
   // Beyond what a JPEG file can hold: the source is one this program cannot convert.

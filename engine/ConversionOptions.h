@@ -6,10 +6,16 @@
 
 namespace dropshrink {
 
+// The lowest quality a byte budget lowers the quality to.
+inline constexpr std::int32_t kLowestBudgetQuality = 10;
+
 // What a conversion does beyond writing the picture with its JPEG settings. The defaults are the
 // window's: the picture at its own size, no byte budget, no metadata carried over.
 struct ConversionOptions {
   JpegSettings jpeg = kApplicationSettings;
+  // The most bytes the output may take, met by lowering the quality as far as
+  // kLowestBudgetQuality; 0 for no budget.
+  std::uint64_t maxBytes = 0;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

@@ -1,5 +1,6 @@
 #include "engine/Failure.h"
 
+#include "engine/ConversionOptions.h"
 #include "platform/files/Files.h"
 
 namespace dropshrink {
@@ -81,6 +82,10 @@ std::string Describe(const FailureReason& reason) {
       return "destination is read-only";
     case Failure::DiskFull:
       return "disk full while writing" + Place(reason, "to");
+    case Failure::OverBudget:
+      return "cannot reach " + std::to_string(reason.budget) +
+             " bytes (smallest: " + std::to_string(reason.bytes) + " at quality " +
+             std::to_string(kLowestBudgetQuality) + ")";
     case Failure::InvalidArgument:
       return "invalid arguments";
   }

@@ -38,6 +38,8 @@ enum class Failure : std::uint8_t {
   // The runner has no write permission on the file at the destination.
   DestinationReadOnly,
   DiskFull,
+  // Even the lowest quality gives an output larger than the byte budget.
+  OverBudget,
   InvalidArgument,
 };
 
@@ -50,8 +52,11 @@ struct FailureReason {
   // The size a picture declares, when it is too large to convert or to store; 0 when not known.
   std::uint64_t width = 0;
   std::uint64_t height = 0;
-  // The bytes a store needed, when there was no room for it.
+  // The bytes a store needed, when there was no room for it; the smallest output, when it is over
+  // the budget.
   std::uint64_t bytes = 0;
+  // The byte budget the output could not meet.
+  std::uint64_t budget = 0;
   // The system's error number behind the failure, when there is one.
   int error = 0;
 };

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <variant>
 
 #include <jerror.h>
 
 #include "engine/CheckedSize.h"
 #include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
+#include "engine/readers/JpegByteCount.h"
 #include "engine/readers/JpegDataBound.h"
 #include "platform/files/OutputFile.h"
 
@@ -132,18 +134,31 @@ Failure WriteFailureOf(const ErrorTrap& trap) {
 }
 
 struct Encoding {
-  int quality;
-  bool colour;
-  int optimizeCoding;
-  int smoothing;
+  const JpegSettings& settings;
   const PictureFacts& facts;
   // The source is not needed once encoded, so the encoder may overwrite rows it has read.
   bool sourceSpent;
 };
 
+// Where the stream goes: a file, or only a count of its bytes.
+using Sink = std::variant<std::FILE*, JpegByteCount*>;
+
+void Direct(jpeg_compress_struct& compressor, const Sink& sink) {
+  if (std::FILE* const* file = std::get_if<std::FILE*>(&sink)) {
+    jpeg_stdio_dest(&compressor, *file);
+  } else if (JpegByteCount* const* count = std::get_if<JpegByteCount*>(&sink)) {
+    (*count)->Install(compressor);
+  }
+}
+
+bool Valid(const RasterImage& image, const JpegSettings& settings) {
+  return settings.quality >= 1 && settings.quality <= 100 && settings.smoothing >= 0 &&
+         settings.smoothing <= 100 && image.Width() >= 1 && image.Height() >= 1;
+}
+
 // Encodes `source` (24-bit for colour, 8-bit grey otherwise) into `out`. Owns the
 // libjpeg object from creation to destruction, so the jump back lands here.
-Failure Compress(std::FILE* out, const RasterImage& source, const Encoding& encoding,
+Failure Compress(const Sink& out, const RasterImage& source, const Encoding& encoding,
                  ProgressCallback progress) {
   jpeg_compress_struct compressor{};
   ErrorTrap trap;
@@ -163,15 +178,18 @@ Failure Compress(std::FILE* out, const RasterImage& source, const Encoding& enco
     blockArrays.ReuseReadRows(source.Row(0), source.RowBytes(),
                               static_cast<JDIMENSION>(source.Height()));
   }
-  jpeg_stdio_dest(&compressor, out);
+  Direct(compressor, out);
+  const JpegSettings& settings = encoding.settings;
   compressor.image_width = static_cast<JDIMENSION>(upright.Width());
   compressor.image_height = static_cast<JDIMENSION>(upright.Height());
-  compressor.input_components = encoding.colour ? 3 : 1;
-  compressor.in_color_space = encoding.colour ? JCS_RGB : JCS_GRAYSCALE;
+  compressor.input_components = settings.grey ? 1 : 3;
+  compressor.in_color_space = settings.grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&compressor);
-  compressor.optimize_coding = static_cast<boolean>(encoding.optimizeCoding);
-  compressor.smoothing_factor = encoding.smoothing;
-  jpeg_set_quality(&compressor, encoding.quality, TRUE);
+  compressor.optimize_coding = static_cast<boolean>(settings.optimizeCoding);
+  compressor.smoothing_factor = settings.smoothing;
+  jpeg_set_quality(&compressor, settings.quality, TRUE);
+  // After the quality, as cjpeg does; the library then optimises every scan's tables.
+  if (settings.progressive) jpeg_simple_progression(&compressor);
   jpeg_start_compress(&compressor, TRUE);
   const std::vector<std::uint8_t>& profile = encoding.facts.iccProfile;
   if (!profile.empty()) {
@@ -191,13 +209,14 @@ Failure Compress(std::FILE* out, const RasterImage& source, const Encoding& enco
 
 // Encodes `image`, first converting it when its depth is not the one the
 // library takes for this colour mode.
-Failure Encode(std::FILE* out, const RasterImage& image, const Encoding& encoding,
+Failure Encode(const Sink& out, const RasterImage& image, const Encoding& encoding,
                ProgressCallback progress) {
-  const bool usable = encoding.colour ? image.BitsPerPixel() == 24
-                                      : image.BitsPerPixel() == 8 && image.PaletteEntries() == 0;
+  const bool colour = !encoding.settings.grey;
+  const bool usable = colour ? image.BitsPerPixel() == 24
+                             : image.BitsPerPixel() == 8 && image.PaletteEntries() == 0;
   if (usable) return Compress(out, image, encoding, progress);
   RasterImage conv;
-  if (!image.ConvertTo(conv, encoding.colour ? 24 : 8, 0)) {
+  if (!image.ConvertTo(conv, colour ? 24 : 8, 0)) {
     // A failed Create says why; no reason means a depth the conversion does not take.
     return conv.LastFailure() == Failure::None ? Failure::Unsupported : conv.LastFailure();
   }
@@ -330,18 +349,35 @@ int JpegCodec::Write(const char* path, const RasterImage& image, int quality, in
 int JpegCodec::Write(const char* path, const RasterImage& image, int quality, int colour,
                      int optimizeCoding, int smoothing, const PictureFacts& facts,
                      ProgressCallback progress) {
-  return WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts, false, progress,
-                    {}, nullptr);
+  const JpegSettings settings{.grey = colour != 1,
+                              .quality = quality,
+                              .optimizeCoding = optimizeCoding != 0,
+                              .smoothing = smoothing,
+                              .progressive = false};
+  return WriteImage(path, image, settings, facts, false, progress, {}, nullptr);
 }
 
-int JpegCodec::Write(const char* path, RasterImage&& image, int quality, int colour,
-                     int optimizeCoding, int smoothing, const PictureFacts& facts,
-                     ProgressCallback progress, const platform::ReplaceRules& replace,
-                     SizeLimitedOutput* limit) {
-  const int written = WriteImage(path, image, quality, colour, optimizeCoding, smoothing, facts,
-                                 true, progress, replace, limit);
+int JpegCodec::Write(const char* path, RasterImage&& image, const JpegSettings& settings,
+                     const PictureFacts& facts, ProgressCallback progress,
+                     const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
+  const int written = WriteImage(path, image, settings, facts, true, progress, replace, limit);
   image.Release();
   return written;
+}
+
+std::optional<std::uint64_t> JpegCodec::EncodedBytes(const RasterImage& image,
+                                                     const JpegSettings& settings,
+                                                     const PictureFacts& facts) {
+  Close();
+  writeError_ = 0;
+  JpegByteCount count;
+  const Failure failure =
+      Valid(image, settings)
+          ? NoteWriteError(Encode(&count, image, {settings, facts, false}, nullptr))
+          : Failure::InvalidArgument;
+  Fail(failure);
+  if (failure != Failure::None) return std::nullopt;
+  return count.Bytes();
 }
 
 Failure JpegCodec::NoteWriteError(Failure failure) {
@@ -349,19 +385,17 @@ Failure JpegCodec::NoteWriteError(Failure failure) {
   return failure;
 }
 
-int JpegCodec::WriteImage(const char* path, const RasterImage& image, int quality, int colour,
-                          int optimizeCoding, int smoothing, const PictureFacts& facts,
-                          bool sourceSpent, ProgressCallback progress,
+int JpegCodec::WriteImage(const char* path, const RasterImage& image, const JpegSettings& settings,
+                          const PictureFacts& facts, bool sourceSpent, ProgressCallback progress,
                           const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
   writeError_ = 0;
-  const Encoding encoding{quality, colour == 1, optimizeCoding, smoothing, facts, sourceSpent};
+  const Encoding encoding{settings, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
   Failure failure = Failure::None;
   platform::OutputFile output;
-  if (path == nullptr || quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100 ||
-      image.Width() < 1 || image.Height() < 1) {
+  if (path == nullptr || !Valid(image, settings)) {
     failure = Failure::InvalidArgument;
   } else {
     failure = NoteWriteError(FailureOf(output.Open(path, replace)));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <jpeglib.h>
 
+#include "engine/JpegSettings.h"
 #include "engine/SizeLimitedOutput.h"
 #include "engine/readers/JpegBlockArrays.h"
 #include "engine/readers/JpegClientData.h"
@@ -14,8 +17,8 @@
 
 namespace dropshrink {
 
-// Reads JPEG files into RasterImages and writes RasterImages as baseline JFIF
-// files, through libjpeg. A libjpeg error lands in the failure path of the
+// Reads JPEG files into RasterImages and writes RasterImages as JFIF files, baseline or
+// progressive, through libjpeg. A libjpeg error lands in the failure path of the
 // step that was running, and its message is dropped. LastFailure tells why the
 // last Open, Read or Write failed.
 class JpegCodec : public ReaderSkeleton<JpegCodec> {
@@ -33,24 +36,29 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   // The same, with the picture turned upright as `facts` say and their colour profile embedded.
   int Write(const char* path, const RasterImage& image, int quality, int colour, int optimizeCoding,
             int smoothing, const PictureFacts& facts, ProgressCallback progress);
-  // The same for a picture that is not needed afterwards, which it releases: the encoder keeps
+  // The same, with its settings named, for a picture that is not needed afterwards, which it
+  // releases: the encoder keeps
   // its working data in rows it has already read, so the two share most of their memory. The
   // output replaces only what `replace` allows. With a `limit`, an output larger than it allows is
   // dropped before it has a name, the destination left as it was, and the write still succeeds;
   // `limit` says what became of it.
-  int Write(const char* path, RasterImage&& image, int quality, int colour, int optimizeCoding,
-            int smoothing, const PictureFacts& facts, ProgressCallback progress,
+  int Write(const char* path, RasterImage&& image, const JpegSettings& settings,
+            const PictureFacts& facts, ProgressCallback progress,
             const platform::ReplaceRules& replace, SizeLimitedOutput* limit = nullptr);
+  // The bytes Write would write for `image` with these settings, counted as the encoder makes
+  // them and kept nowhere, so one picture can be tried at several qualities. Empty when it
+  // could not be encoded; LastFailure says why.
+  std::optional<std::uint64_t> EncodedBytes(const RasterImage& image, const JpegSettings& settings,
+                                            const PictureFacts& facts);
   // The system's error number behind the last failed Write, when there is one.
   int LastWriteError() const { return writeError_; }
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
 
-  int WriteImage(const char* path, const RasterImage& image, int quality, int colour,
-                 int optimizeCoding, int smoothing, const PictureFacts& facts, bool sourceSpent,
-                 ProgressCallback progress, const platform::ReplaceRules& replace,
-                 SizeLimitedOutput* limit);
+  int WriteImage(const char* path, const RasterImage& image, const JpegSettings& settings,
+                 const PictureFacts& facts, bool sourceSpent, ProgressCallback progress,
+                 const platform::ReplaceRules& replace, SizeLimitedOutput* limit);
   bool ParseHeader();
   bool DecodeRows();
   void ReleaseFormat();

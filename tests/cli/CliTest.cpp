@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ConversionOptions.h"
 #include "engine/readers/JpegCodec.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"
@@ -284,6 +285,22 @@ TEST(CliTest, SettingsGiveWhatCjpegWrites) {
       {"--grey -q 60 --smoothing=10",
        "grey",
        {.grey = true, .quality = 60, .optimizeCoding = true, .smoothing = 10}},
+      {"--progressive",
+       "photo",
+       {.grey = false, .quality = 75, .optimizeCoding = true, .smoothing = 0, .progressive = true}},
+      {"--progressive -q 40",
+       "photo",
+       {.grey = false, .quality = 40, .optimizeCoding = true, .smoothing = 0, .progressive = true}},
+      {"--progressive --no-optimize -q 90",
+       "photo",
+       {.grey = false,
+        .quality = 90,
+        .optimizeCoding = false,
+        .smoothing = 0,
+        .progressive = true}},
+      {"--grey --progressive",
+       "grey",
+       {.grey = true, .quality = 75, .optimizeCoding = true, .smoothing = 0, .progressive = true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -905,6 +922,153 @@ TEST(CliTest, SkipLargerKeepsTheOlderOutput) {
                   dir.File("big.bmp"), dir.File("reference.jpg"),
                   {.grey = false, .quality = 100, .optimizeCoding = true, .smoothing = 0}));
   EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
+}
+
+// The size cjpeg writes for `source` at each quality, index by quality.
+std::vector<std::uint64_t> CjpegSizes(const std::string& source, const std::string& work,
+                                      bool progressive) {
+  std::vector<std::uint64_t> sizes(101, 0);
+  for (int quality = kLowestBudgetQuality; quality <= 100; ++quality) {
+    sizes[static_cast<std::size_t>(quality)] =
+        testing::CjpegReferenceOf(source, work, {.quality = quality, .progressive = progressive})
+            .size();
+  }
+  return sizes;
+}
+
+// A budget gives cjpeg's file at the highest quality whose cjpeg file fits, and the quality above
+// it does not fit; a budget the -q value's file meets keeps that quality.
+TEST(CliTest, AByteBudgetGivesCjpegsFileAtTheHighestQualityThatFits) {
+  ScopedTempDir dir;
+  const std::string source = dir.File("photo.bmp");
+  testing::WriteBytes(source, testing::Bitmap24(testing::PhotoLike(301, 203, 3)));
+  const std::vector<std::uint64_t> baseline = CjpegSizes(source, dir.File("ref.jpg"), false);
+  const std::vector<std::uint64_t> progressive = CjpegSizes(source, dir.File("ref.jpg"), true);
+  const struct {
+    std::string options;
+    int highest;
+    bool progressive;
+    // The budget: cjpeg's size at quality `at`, less `under`; or as spelt, when `at` is 0.
+    int at;
+    std::uint64_t under;
+    std::string spelt;
+    std::uint64_t bytes;
+  } cases[] = {
+      {"", 75, false, 40, 0, "", 0},
+      {"", 75, false, 60, 1, "", 0},
+      {"", 75, false, 75, 0, "", 0},
+      {"-q 90", 90, false, 90, 1, "", 0},
+      {"-q 100", 100, false, 10, 0, "", 0},
+      {"-q 30", 30, false, 0, 0, "1M", 1048576},
+      {"", 75, false, 0, 0, "6K", 6144},
+      {"--progressive", 75, true, 50, 1, "", 0},
+      {"--progressive --skip-larger -q 95", 95, true, 70, 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint64_t>& sizes = c.progressive ? progressive : baseline;
+    const std::uint64_t budget =
+        c.at == 0 ? c.bytes : sizes[static_cast<std::size_t>(c.at)] - c.under;
+    const std::string limit = c.at == 0 ? c.spelt : std::to_string(budget);
+    SCOPED_TRACE(c.options + " --max-bytes " + limit);
+    int chosen = c.highest;
+    while (chosen > kLowestBudgetQuality && sizes[static_cast<std::size_t>(chosen)] > budget) {
+      --chosen;
+    }
+    std::filesystem::remove_all(dir.Path() / "out");
+    std::filesystem::create_directory(dir.Path() / "out");
+    const CommandRun run = RunCommand(Cli() + " " + c.options + " --max-bytes " + limit + " -o " +
+                                      dir.File("out") + " " + source);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ReadBytes(dir.File("out/photo_压缩.jpg")) ==
+                testing::CjpegReferenceOf(source, dir.File("ref.jpg"),
+                                          {.quality = chosen, .progressive = c.progressive}))
+        << "quality " << chosen;
+  }
+}
+
+// A budget below the smallest output fails with both sizes and leaves no file; an output that
+// fits the budget but is larger than its source is still skipped.
+TEST(CliTest, AByteBudgetThatCannotBeMetWritesNothing) {
+  ScopedTempDir dir;
+  const std::string photo = dir.File("photo.bmp");
+  testing::WriteBytes(photo, testing::Bitmap24(testing::PhotoLike(301, 203, 3)));
+  const std::string small = dir.File("small.jpg");
+  WritePhotoLike(small, true);
+  const std::uint64_t smallest =
+      testing::CjpegReferenceOf(photo, dir.File("ref.jpg"), {.quality = kLowestBudgetQuality})
+          .size();
+  const std::uint64_t smallestProgressive =
+      testing::CjpegReferenceOf(photo, dir.File("ref.jpg"),
+                                {.quality = kLowestBudgetQuality, .progressive = true})
+          .size();
+  std::filesystem::create_directory(dir.Path() / "out");
+  const struct {
+    std::string arguments;
+    int status;
+    std::string printed;
+  } cases[] = {
+      {"--max-bytes " + std::to_string(smallest - 1) + " " + photo, 1,
+       "photo_压缩.jpg: WriteFailed (cannot reach " + std::to_string(smallest - 1) +
+           " bytes (smallest: " + std::to_string(smallest) + " at quality 10))"},
+      {"--progressive --keep-dates --max-bytes 1 " + photo, 1,
+       "photo_压缩.jpg: WriteFailed (cannot reach 1 bytes (smallest: " +
+           std::to_string(smallestProgressive) + " at quality 10))"},
+      {"--skip-larger -q 100 --max-bytes 1M " + small, 0,
+       "small_压缩.jpg: Skipped (output larger than its source)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandRun run = RunCommand(Cli() + " -o " + dir.File("out") + " " + c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+    EXPECT_TRUE(Tree(dir.Path() / "out").empty());
+  }
+}
+
+// What `stat` prints for a file's access and modification times, to the nanosecond.
+std::string StatTimes(const std::string& path) {
+  return Capture("stat -c '%x|%y' '" + path + "'").output;
+}
+
+// With --keep-dates a written output takes its source's times as they were before it was read;
+// an output not written keeps its own, and without the option an output is dated now.
+TEST(CliTest, KeepDatesGivesTheOutputTheSourcesTimes) {
+  ScopedTempDir dir;
+  const std::string photo = dir.File("photo.jpg");
+  WritePhotoLike(photo, true);
+  ASSERT_EQ(RunCommand("touch -m -d '2001-02-03 04:05:06.123456789' " + photo +
+                       " && touch -a -d "
+                       "'2003-04-05 06:07:08.987654321' " +
+                       photo)
+                .status,
+            0);
+  const std::string sourceTimes = StatTimes(photo);
+  ASSERT_NE(sourceTimes.find("2001-02-03 04:05:06.123456789"), std::string::npos) << sourceTimes;
+  const std::string output = dir.File("out/photo_压缩.jpg");
+  enum class Dated { LikeSource, AsBefore, Now };
+  const struct {
+    std::string options;
+    Dated dated;
+  } cases[] = {
+      {"--keep-dates", Dated::LikeSource},
+      {"--keep-dates --skip-larger -q 100", Dated::AsBefore},
+      {"", Dated::Now},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::filesystem::remove_all(dir.Path() / "out");
+    std::filesystem::create_directory(dir.Path() / "out");
+    // An older output, dated apart from the source.
+    testing::WriteBytes(output, {0xFF, 0xD8, 0xFF, 0xD9});
+    ASSERT_EQ(RunCommand("touch -d '2010-01-01 00:00:00.5' '" + output + "'").status, 0);
+    const std::string olderTimes = StatTimes(output);
+    const CommandRun run =
+        RunCommand(Cli() + " " + c.options + " -o " + dir.File("out") + " " + photo);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string times = StatTimes(output);
+    EXPECT_EQ(times == sourceTimes, c.dated == Dated::LikeSource) << times;
+    EXPECT_EQ(times == olderTimes, c.dated == Dated::AsBefore) << times;
+  }
 }
 
 // A newline in a name would split the report line: the name is printed quoted instead, the way a

@@ -24,8 +24,9 @@ TEST(OptionsTest, DefaultsAreTheWindowsSettings) {
   EXPECT_EQ(parsed.options.suffix, "_压缩");
   EXPECT_EQ(parsed.options.outputFolder, "");
   EXPECT_EQ(parsed.options.jobs, 0);
+  EXPECT_EQ(parsed.options.conversion.maxBytes, 0u);
   EXPECT_FALSE(parsed.options.recursive || parsed.options.dryRun || parsed.options.skipLarger ||
-               parsed.options.quiet);
+               parsed.options.quiet || parsed.options.keepDates);
 }
 
 TEST(OptionsTest, GnuForms) {
@@ -80,6 +81,22 @@ TEST(OptionsTest, BadUsageIsRefusedWithAReason) {
       {"x", "--gre"},
       {"x", "-z"},
       {"x", "--suffix", "a/b"},
+      {"x", "--max-bytes", "0"},
+      {"x", "--max-bytes", "0K"},
+      {"x", "--max-bytes", "10X"},
+      {"x", "--max-bytes", "10k"},
+      {"x", "--max-bytes", "-5"},
+      {"x", "--max-bytes", "+5"},
+      {"x", "--max-bytes", "K"},
+      {"x", "--max-bytes", "5KM"},
+      {"x", "--max-bytes", "18446744073709551616"},
+      {"x", "--max-bytes", "18014398509481984K"},
+      {"x", "--max-bytes", "17592186044416M"},
+      {"x", "--max-bytes=1K", "-q", "101"},
+      {"x", "--max-bytes=1K", "-q", "9"},
+      {"x", "-q9", "--max-bytes", "1M"},
+      {"x", "--progressive=1"},
+      {"x", "--keep-dates=yes"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
@@ -88,6 +105,31 @@ TEST(OptionsTest, BadUsageIsRefusedWithAReason) {
     EXPECT_EQ(parsed.request, Request::BadUsage) << shown;
     EXPECT_FALSE(parsed.error.empty()) << shown;
   }
+}
+
+TEST(OptionsTest, ByteBudgetsTakeKAndMSuffixes) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::uint64_t bytes;
+  } cases[] = {
+      {{"x", "--max-bytes", "1"}, 1},
+      {{"x", "--max-bytes=10K"}, 10240},
+      {{"x", "--max-bytes", "3M"}, 3145728},
+      {{"x", "--max-bytes", "18446744073709551615"}, UINT64_MAX},
+      {{"x", "--max-bytes", "18014398509481983K"}, 18014398509481983ull * 1024},
+      {{"x", "--max-bytes", "17592186044415M"}, 17592186044415ull * 1048576},
+      {{"x", "-q", "10", "--max-bytes", "1"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.request, Request::Convert) << parsed.error;
+    EXPECT_EQ(parsed.options.conversion.maxBytes, c.bytes);
+  }
+  const ParsedArguments flags = Parse({"--progressive", "x", "--keep-dates"});
+  ASSERT_EQ(flags.request, Request::Convert) << flags.error;
+  EXPECT_TRUE(flags.options.conversion.jpeg.progressive);
+  EXPECT_TRUE(flags.options.keepDates);
 }
 
 std::string ManPage() {

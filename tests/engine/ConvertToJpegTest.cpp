@@ -360,8 +360,8 @@ TEST(ConvertToJpegTest, TheDestinationIsJudgedAgainJustBeforeTheOutputIsNamed) {
     RasterImage image;
     ASSERT_EQ(ReadImageFile(photo.c_str(), image), kSucceeded);
     JpegCodec codec;
-    EXPECT_EQ(codec.Write(destination.c_str(), std::move(image), 75, 1, 1, 0, PictureFacts{},
-                          IntrudeOnFirstRow, rules),
+    EXPECT_EQ(codec.Write(destination.c_str(), std::move(image), kApplicationSettings,
+                          PictureFacts{}, IntrudeOnFirstRow, rules),
               0);
     EXPECT_EQ(codec.LastFailure(), c.failure);
     EXPECT_TRUE(ReadBytes(destination) == (c.hardLink ? ReadBytes(photo) : Bytes{'n', 'e', 'w'}));

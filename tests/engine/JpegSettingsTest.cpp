@@ -39,8 +39,15 @@ std::vector<JpegSettings> Table() {
           rows.push_back({.grey = grey,
                           .quality = quality,
                           .optimizeCoding = optimize,
-                          .smoothing = smoothing});
+                          .smoothing = smoothing,
+                          .progressive = false});
         }
+        // Progressive scans' tables are optimised either way.
+        rows.push_back({.grey = grey,
+                        .quality = quality,
+                        .optimizeCoding = true,
+                        .smoothing = smoothing,
+                        .progressive = true});
       }
     }
   }
@@ -49,7 +56,8 @@ std::vector<JpegSettings> Table() {
 
 std::string RowName(const JpegSettings& s) {
   return std::string(s.grey ? "grey" : "colour") + "_quality" + std::to_string(s.quality) +
-         "_smoothing" + std::to_string(s.smoothing) + (s.optimizeCoding ? "_optimised" : "_plain");
+         "_smoothing" + std::to_string(s.smoothing) + (s.optimizeCoding ? "_optimised" : "_plain") +
+         (s.progressive ? "_progressive" : "");
 }
 
 class JpegSettingsTest : public ::testing::TestWithParam<JpegSettings> {};

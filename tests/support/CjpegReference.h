@@ -19,6 +19,7 @@ inline std::string CjpegOptions(const JpegSettings& settings) {
   if (settings.optimizeCoding) options += " -optimize";
   if (settings.smoothing > 0) options += " -smooth " + std::to_string(settings.smoothing);
   if (settings.grey) options += " -grayscale";
+  if (settings.progressive) options += " -progressive";
   return options;
 }
 
