@@ -10,6 +10,8 @@ namespace dropshrink {
 // window's: the picture at its own size, no byte budget, no metadata carried over.
 struct ConversionOptions {
   JpegSettings jpeg = kApplicationSettings;
+  // The source's EXIF and XMP carried into the output, fitted to its upright pixels.
+  bool keepMetadata = false;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

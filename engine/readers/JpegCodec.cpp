@@ -173,6 +173,13 @@ Failure Compress(std::FILE* out, const RasterImage& source, const Encoding& enco
   compressor.smoothing_factor = encoding.smoothing;
   jpeg_set_quality(&compressor, encoding.quality, TRUE);
   jpeg_start_compress(&compressor, TRUE);
+  for (const std::vector<std::uint8_t>* block : {&encoding.facts.exif, &encoding.facts.xmp}) {
+    // The library refuses a payload larger than one segment holds.
+    if (!block->empty()) {
+      jpeg_write_marker(&compressor, JPEG_APP0 + 1, block->data(),
+                        static_cast<unsigned>(block->size()));
+    }
+  }
   const std::vector<std::uint8_t>& profile = encoding.facts.iccProfile;
   if (!profile.empty()) {
     jpeg_write_icc_profile(&compressor, profile.data(), static_cast<unsigned>(profile.size()));
