@@ -36,7 +36,7 @@ std::string Set(bool& flag, bool value) {
   return {};
 }
 
-const std::array<OptionRow, 13> kOptions = {{
+const std::array<OptionRow, 14> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -93,6 +93,12 @@ const std::array<OptionRow, 13> kOptions = {{
       "output of that name stays as it was."},
      Request::Convert,
      [](Options& o, std::string_view) { return Set(o.skipLarger, true); }},
+    {{'\0', "keep-metadata", "",
+      "Carry the source's EXIF and XMP (date taken, camera, GPS and the like) into the output, "
+      "with the orientation set to 1, the sizes set to the output's and no thumbnail. A source "
+      "whose metadata cannot be read is still converted, with a warning."},
+     Request::Convert,
+     [](Options& o, std::string_view) { return Set(o.conversion.keepMetadata, true); }},
     {{'\0', "quiet", "",
       "Print no line for a converted or skipped file, no summary and no progress bar; failures "
       "and warnings are still printed."},
