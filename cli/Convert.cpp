@@ -11,6 +11,20 @@
 namespace dropshrink::cli {
 namespace {
 
+std::string MetadataWarning(MetadataLoss loss) {
+  switch (loss) {
+    case MetadataLoss::None:
+      return {};
+    case MetadataLoss::Unreadable:
+      return "its metadata could not be read and was left out";
+    case MetadataLoss::Damaged:
+      return "its metadata is damaged; only what could be read was kept";
+    case MetadataLoss::TooLarge:
+      return "its EXIF or XMP is too large for a JPEG file and was left out";
+  }
+  return {};
+}
+
 void Record(Job& job, const ConversionOutcome& outcome) {
   if (outcome.result != kSucceeded) {
     Fail(job, outcome.result, Describe(outcome.reason));
@@ -18,6 +32,7 @@ void Record(Job& job, const ConversionOutcome& outcome) {
   }
   job.verdict = Verdict::Converted;
   job.result = ConversionResultName(kSucceeded);
+  job.warning = MetadataWarning(outcome.metadataLoss);
 }
 
 void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
@@ -32,6 +47,7 @@ void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
     job.verdict = Verdict::Skipped;
     job.result = kSkipped;
     job.reason = "output larger than its source";
+    job.warning.clear();
   }
 }
 

@@ -31,6 +31,8 @@ struct Job {
   std::string result;
   // Why it failed or was skipped; empty for a converted file.
   std::string reason;
+  // What a user is to know of a converted file beyond its result; empty for nothing.
+  std::string warning;
   std::optional<std::uint64_t> outputBytes;
 };
 

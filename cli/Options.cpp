@@ -56,7 +56,7 @@ std::string Set(bool& flag, bool value) {
   return {};
 }
 
-const std::array<OptionRow, 16> kOptions = {{
+const std::array<OptionRow, 17> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -129,6 +129,12 @@ const std::array<OptionRow, 16> kOptions = {{
       "file whose output was written but could not be dated fails."},
      Request::Convert,
      [](Options& o, std::string_view) { return Set(o.keepDates, true); }},
+    {{'\0', "keep-metadata", "",
+      "Carry the source's EXIF and XMP (date taken, camera, GPS and the like) into the output, "
+      "with the orientation set to 1, the sizes set to the output's and no thumbnail. A source "
+      "whose metadata cannot be read is still converted, with a warning."},
+     Request::Convert,
+     [](Options& o, std::string_view) { return Set(o.conversion.keepMetadata, true); }},
     {{'\0', "quiet", "",
       "Print no line for a converted or skipped file, no summary and no progress bar; failures "
       "and warnings are still printed."},

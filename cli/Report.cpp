@@ -54,6 +54,11 @@ std::string SummaryLine(const Totals& totals, bool dryRun) {
          std::to_string(totals.bytesAfter) + " bytes after";
 }
 
+std::string FileWarning(const Job& job) {
+  if (job.warning.empty()) return {};
+  return "warning: " + Quote(job.source) + ": " + job.warning;
+}
+
 std::string SharedDestinationWarning(const Job& earlier, const Job& later) {
   return "warning: " + Quote(earlier.source) + " and " + Quote(later.source) + " both write " +
          Quote(later.destination) + "; the output of " + Quote(later.source) + " is kept";

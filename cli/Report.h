@@ -31,6 +31,9 @@ struct Totals {
 // "3 to convert (1234567 bytes), 1 failed, 2 skipped; nothing written".
 std::string SummaryLine(const Totals& totals, bool dryRun);
 
+// "warning: SOURCE: WARNING" for a job with a warning; empty for one without.
+std::string FileWarning(const Job& job);
+
 // The warning for two sources with one destination, the later of which is kept.
 std::string SharedDestinationWarning(const Job& earlier, const Job& later);
 

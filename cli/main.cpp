@@ -44,6 +44,9 @@ void Report(const Job& job, const Options& options, Totals& totals) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   }
+  if (const std::string warning = FileWarning(job); !warning.empty()) {
+    std::fprintf(stderr, "dropshrink-cli: %s\n", warning.c_str());
+  }
 }
 
 void WarnAboutSharedDestinations(const std::vector<Job>& jobs) {

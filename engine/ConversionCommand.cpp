@@ -4,9 +4,11 @@
 
 #include "engine/FileFunctions.h"
 #include "engine/MappedStore.h"
+#include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
 #include "engine/QualitySearch.h"
 #include "engine/ReaderContract.h"
+#include "engine/metadata/CameraData.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/HeifReader.h"
 #include "engine/readers/JpegCodec.h"
@@ -171,6 +173,17 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
 
   const auto width = static_cast<std::uint64_t>(image.Width());
   const auto height = static_cast<std::uint64_t>(image.Height());
+  // A source whose metadata cannot all be carried still converts: the picture is what the user
+  // wants, and the outcome tells what was left out.
+  MetadataLoss metadataLoss = MetadataLoss::None;
+  if (options.keepMetadata) {
+    const bool turned = SwapsSides(facts.orientation);
+    CameraData camera = ReadCameraData(sourcePath, turned ? image.Height() : image.Width(),
+                                       turned ? image.Width() : image.Height());
+    facts.exif = std::move(camera.exif);
+    facts.xmp = std::move(camera.xmp);
+    metadataLoss = camera.loss;
+  }
   JpegCodec codec;
   JpegSettings chosen = settings;
   QualityChoice choice{.quality = settings.quality};
@@ -191,7 +204,7 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   if (choice.failure == Failure::None &&
       codec.Write(destinationPath, std::move(image), chosen, facts, nullptr, replace, limit) == 1) {
-    return {kSucceeded, {}};
+    return {kSucceeded, {}, metadataLoss};
   }
   // Beyond what a JPEG file can hold: the source is one this program cannot convert.
   if (codec.LastFailure() == Failure::TooLarge) {

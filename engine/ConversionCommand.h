@@ -8,6 +8,7 @@
 #include "engine/PictureFacts.h"
 #include "engine/RasterImage.h"
 #include "engine/SizeLimitedOutput.h"
+#include "engine/metadata/MetadataLoss.h"
 #include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {
@@ -35,6 +36,8 @@ struct ConversionOutcome {
   ConversionResult result = kSucceeded;
   // Failure::None when the result is kSucceeded.
   FailureReason reason;
+  // With keepMetadata, what of the source's metadata did not reach a written output.
+  MetadataLoss metadataLoss = MetadataLoss::None;
 };
 
 // ConvertToJpeg with its settings named, also telling why it failed. No output ever replaces its

@@ -16,6 +16,8 @@ struct ConversionOptions {
   // The most bytes the output may take, met by lowering the quality as far as
   // kLowestBudgetQuality; 0 for no budget.
   std::uint64_t maxBytes = 0;
+  // The source's EXIF and XMP carried into the output, fitted to its upright pixels.
+  bool keepMetadata = false;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

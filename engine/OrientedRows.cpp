@@ -12,10 +12,6 @@ constexpr int kBandRows = 64;
 // Stored rows lie a page or more apart, beyond what the processor fetches ahead by itself.
 constexpr int kRowsFetchedAhead = 8;
 
-bool SwapsSides(int orientation) {
-  return orientation >= 5 && orientation <= 8;
-}
-
 bool MirrorsRows(int orientation) {
   return orientation == 2 || orientation == 3;
 }
@@ -54,6 +50,10 @@ void Scatter(const std::uint8_t* in, int first, int count, bool fromTheRight, st
 }
 
 }  // namespace
+
+bool SwapsSides(int orientation) {
+  return orientation >= 5 && orientation <= 8;
+}
 
 OrientedRows::OrientedRows(const RasterImage& source, int orientation)
     : source_(source),

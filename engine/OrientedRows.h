@@ -7,6 +7,9 @@
 
 namespace dropshrink {
 
+// Whether an EXIF orientation turns the picture a quarter, so its upright width is its height.
+bool SwapsSides(int orientation);
+
 // The rows of a 24-bit or 8-bit picture turned and mirrored as an EXIF orientation (1 to 8) says,
 // top row first. Orientations that swap width and height gather a band of rows at a time, so the
 // stored picture is read once, row by row, and the only copy is one band.

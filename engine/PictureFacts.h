@@ -17,6 +17,9 @@ struct PictureFacts {
   int orientation = 1;
   // The colour profile the pixels are in, to be embedded as it is; empty for none.
   std::vector<std::uint8_t> iccProfile;
+  // APP1 payloads written as they are after the JFIF marker, EXIF first; empty for none.
+  std::vector<std::uint8_t> exif = {};
+  std::vector<std::uint8_t> xmp = {};
 };
 
 // Whether `profile` can be embedded: no larger than kMaxIccProfileBytes, and as long as its own

@@ -191,6 +191,13 @@ Failure Compress(const Sink& out, const RasterImage& source, const Encoding& enc
   // After the quality, as cjpeg does; the library then optimises every scan's tables.
   if (settings.progressive) jpeg_simple_progression(&compressor);
   jpeg_start_compress(&compressor, TRUE);
+  for (const std::vector<std::uint8_t>* block : {&encoding.facts.exif, &encoding.facts.xmp}) {
+    // The library refuses a payload larger than one segment holds.
+    if (!block->empty()) {
+      jpeg_write_marker(&compressor, JPEG_APP0 + 1, block->data(),
+                        static_cast<unsigned>(block->size()));
+    }
+  }
   const std::vector<std::uint8_t>& profile = encoding.facts.iccProfile;
   if (!profile.empty()) {
     jpeg_write_icc_profile(&compressor, profile.data(), static_cast<unsigned>(profile.size()));

@@ -20,6 +20,7 @@
 
 #include "engine/ConversionOptions.h"
 #include "engine/readers/JpegCodec.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"
 #include "tests/support/Files.h"
@@ -34,51 +35,14 @@ extern char** environ;
 namespace dropshrink {
 namespace {
 
+using testing::Capture;
+using testing::Cli;
+using testing::CommandRun;
 using testing::ReadBytes;
+using testing::RunCommand;
+using testing::RunSplit;
 using testing::ScopedTempDir;
-
-struct CommandRun {
-  int status;
-  std::string output;
-};
-
-// Runs a shell command as it is and returns what it wrote to its standard output.
-CommandRun Capture(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  CommandRun run{-1, {}};
-  if (pipe == nullptr) return run;
-  char chunk[256];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    run.output.append(chunk, got);
-  }
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// Both output streams together.
-CommandRun RunCommand(const std::string& command) {
-  return Capture(command + " 2>&1");
-}
-
-std::string Cli() {
-  return DROPSHRINK_CLI;
-}
-
-struct SplitRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs a shell command with its standard output and standard error kept apart; `scratch` is a
-// file name the error stream may pass through.
-SplitRun RunSplit(const std::string& command, const std::string& scratch) {
-  const CommandRun run = Capture("(" + command + ") 2>'" + scratch + "'");
-  const testing::Bytes err = ReadBytes(scratch);
-  std::filesystem::remove(scratch);
-  return {run.status, run.output, {err.begin(), err.end()}};
-}
+using testing::SplitRun;
 
 // Every file and folder below `top`, as paths relative to it, sorted.
 std::vector<std::string> Tree(const std::filesystem::path& top) {

@@ -1,0 +1,173 @@
+#include "engine/metadata/CameraData.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace dropshrink {
+namespace {
+
+// A JPEG segment holds 65535 bytes, two of which give its length.
+constexpr std::size_t kMostSegmentPayload = 65533;
+constexpr std::string_view kExifHeader{"Exif\0\0", 6};
+constexpr std::string_view kXmpHeader{"http://ns.adobe.com/xap/1.0/\0", 29};
+
+// IFD0 tags that say how the source stored its pixels, its profile or other metadata blocks: all
+// wrong for the JPEG output, which stores its own.
+constexpr std::array<std::string_view, 27> kStorageTags = {
+    "Exif.Image.NewSubfileType",
+    "Exif.Image.SubfileType",
+    "Exif.Image.BitsPerSample",
+    "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation",
+    "Exif.Image.FillOrder",
+    "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel",
+    "Exif.Image.RowsPerStrip",
+    "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration",
+    "Exif.Image.Predictor",
+    "Exif.Image.ColorMap",
+    "Exif.Image.TileWidth",
+    "Exif.Image.TileLength",
+    "Exif.Image.TileOffsets",
+    "Exif.Image.TileByteCounts",
+    "Exif.Image.ExtraSamples",
+    "Exif.Image.SampleFormat",
+    "Exif.Image.JPEGTables",
+    "Exif.Image.YCbCrSubSampling",
+    "Exif.Image.PageNumber",
+    "Exif.Image.SubIFDs",
+    "Exif.Image.InterColorProfile",
+    "Exif.Image.XMLPacket",
+    "Exif.Image.IPTCNAA",
+    "Exif.Image.ImageResources",
+};
+
+// Whether exiv2 reported an error on this thread since it was last cleared: its readers log what
+// they could not follow and go on without it.
+thread_local bool exiv2Complained = false;
+
+// The program writes no log: exiv2's messages are only noted.
+void NoteLogMessage(int level, const char*) {
+  if (level >= Exiv2::LogMsg::error) exiv2Complained = true;
+}
+
+void LockXmpToolkit(void* mutex, bool lock) {
+  auto* toolkit = static_cast<std::mutex*>(mutex);
+  if (lock) {
+    toolkit->lock();
+  } else {
+    toolkit->unlock();
+  }
+}
+
+// exiv2's settings are global, and its XMP toolkit must be set up, with a lock, before threads
+// share it.
+void SetUpExiv2() {
+  static std::once_flag once;
+  static std::mutex xmpToolkit;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setHandler(NoteLogMessage);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+    Exiv2::enableBMFF(true);
+    Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpToolkit);
+  });
+}
+
+// `header` and `size` bytes at `bytes` as one segment's payload; nothing when they do not fit, as
+// a cut block would be a damaged one.
+std::vector<std::uint8_t> Payload(std::string_view header, const void* bytes, std::size_t size,
+                                  MetadataLoss& loss) {
+  if (size > kMostSegmentPayload - header.size()) {
+    loss = MetadataLoss::TooLarge;
+    return {};
+  }
+  std::vector<std::uint8_t> payload(header.begin(), header.end());
+  const auto* first = static_cast<const std::uint8_t*>(bytes);
+  payload.insert(payload.end(), first, first + size);
+  return payload;
+}
+
+void SetNumberIfPresent(Exiv2::ExifData& exif, const char* key, int value) {
+  const auto found = exif.findKey(Exiv2::ExifKey(key));
+  if (found != exif.end()) *found = static_cast<std::uint32_t>(value);
+}
+
+void SetTextIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value) {
+  const auto found = xmp.findKey(Exiv2::XmpKey(key));
+  if (found != xmp.end()) found->setValue(value);
+}
+
+std::vector<std::uint8_t> ExifPayload(const Exiv2::Image& image, int width, int height,
+                                      MetadataLoss& loss) {
+  Exiv2::ExifData exif = image.exifData();
+  if (exif.empty()) return {};
+  for (auto datum = exif.begin(); datum != exif.end();) {
+    datum = std::ranges::find(kStorageTags, datum->key()) != kStorageTags.end() ? exif.erase(datum)
+                                                                                : std::next(datum);
+  }
+  Exiv2::ExifThumb(exif).erase();
+  exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+  exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
+  exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
+  SetNumberIfPresent(exif, "Exif.Image.ImageWidth", width);
+  SetNumberIfPresent(exif, "Exif.Image.ImageLength", height);
+  const Exiv2::ByteOrder order =
+      image.byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian : image.byteOrder();
+  Exiv2::Blob tiff;
+  Exiv2::ExifParser::encode(tiff, order, exif);
+  return Payload(kExifHeader, tiff.data(), tiff.size(), loss);
+}
+
+std::vector<std::uint8_t> XmpPayload(const Exiv2::Image& image, int width, int height,
+                                     MetadataLoss& loss) {
+  Exiv2::XmpData xmp = image.xmpData();
+  if (xmp.empty()) return {};
+  // Thumbnails of the source's pixels, as stale as the EXIF one.
+  for (auto datum = xmp.begin(); datum != xmp.end();) {
+    datum = datum->key().starts_with("Xmp.xmp.Thumbnails") ? xmp.erase(datum) : std::next(datum);
+  }
+  SetTextIfPresent(xmp, "Xmp.tiff.Orientation", "1");
+  SetTextIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(width));
+  SetTextIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(height));
+  SetTextIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(width));
+  SetTextIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(height));
+  // Left to itself the toolkit pads the packet by two kilobytes, for editing in place; the least
+  // padding it takes is one byte.
+  constexpr std::uint32_t kLeastPadding = 1;
+  std::string packet;
+  if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat, kLeastPadding) !=
+      0) {
+    loss = MetadataLoss::Damaged;
+    return {};
+  }
+  return Payload(kXmpHeader, packet.data(), packet.size(), loss);
+}
+
+}  // namespace
+
+CameraData ReadCameraData(const char* path, int width, int height) {
+  CameraData data;
+  // exiv2 reports by exceptions; none leaves this function.
+  try {
+    SetUpExiv2();
+    exiv2Complained = false;
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return data;
+    const auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    data.exif = ExifPayload(*image, width, height, data.loss);
+    data.xmp = XmpPayload(*image, width, height, data.loss);
+    if (data.loss == MetadataLoss::None && exiv2Complained) data.loss = MetadataLoss::Damaged;
+  } catch (...) {
+    return {.loss = MetadataLoss::Unreadable};
+  }
+  return data;
+}
+
+}  // namespace dropshrink
