@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "engine/FileFunctions.h"
+#include "engine/FitSize.h"
 #include "engine/MappedStore.h"
 #include "engine/OutputFailure.h"
 #include "engine/ReaderContract.h"
+#include "engine/Resample.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/HeifReader.h"
 #include "engine/readers/JpegCodec.h"
@@ -104,7 +106,13 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target)
 
 ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
                                           PictureFacts& facts) {
+  return ReadImageFileWithReason(path, target, facts, {});
+}
+
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
+                                          PictureFacts& facts, PixelSize box) {
   JpegCodec jpeg;
+  jpeg.FitInto(box);
   BmpReader bmp;
   TiffReader tiff;
   PngReader png;
@@ -146,12 +154,18 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
 
 namespace {
 
+bool IsFitBox(int width, int height) {
+  const auto side = [](int s) { return s >= 1 && s <= kMaxFitSide; };
+  return (width == 0 && height == 0) || (side(width) && side(height));
+}
+
 ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
                           const ConversionOptions& options, const platform::ReplaceRules& rules,
                           SizeLimitedOutput* limit) {
   const JpegSettings& settings = options.jpeg;
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
-      settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100) {
+      settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100 ||
+      !IsFitBox(options.fitWidth, options.fitHeight)) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
   }
   platform::ReplaceRules replace = rules;
@@ -164,13 +178,30 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   RasterImage image;
   PictureFacts facts;
-  ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts);
+  const PixelSize box{options.fitWidth, options.fitHeight};
+  ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts, box);
   if (outcome.result != kSucceeded) return outcome;
+  // A picture inside the box is written as without one.
+  RasterImage fitted;
+  const PixelSize size =
+      box.width == 0 ? PixelSize{image.Width(), image.Height()} : FitTarget(image, facts, box);
+  if (size != PixelSize{image.Width(), image.Height()}) {
+    const Failure failure = ResampleForWriter(image, fitted, size, settings.grey);
+    image.Release();
+    if (failure != Failure::None) {
+      const bool sized = failure == Failure::TempSpaceShort;
+      return {kWriteFailed,
+              WithPlace({.failure = failure,
+                         .width = sized ? static_cast<std::uint64_t>(size.width) : 0,
+                         .height = sized ? static_cast<std::uint64_t>(size.height) : 0})};
+    }
+  }
+  RasterImage& picture = fitted.Width() > 0 ? fitted : image;
 
-  const auto width = static_cast<std::uint64_t>(image.Width());
-  const auto height = static_cast<std::uint64_t>(image.Height());
+  const auto width = static_cast<std::uint64_t>(picture.Width());
+  const auto height = static_cast<std::uint64_t>(picture.Height());
   JpegCodec codec;
-  if (codec.Write(destinationPath, std::move(image), settings.quality, settings.grey ? 0 : 1,
+  if (codec.Write(destinationPath, std::move(picture), settings.quality, settings.grey ? 0 : 1,
                   settings.optimizeCoding ? 1 : 0, settings.smoothing, facts, nullptr, replace,
                   limit) == 1) {
     return {kSucceeded, {}};

@@ -10,6 +10,10 @@ namespace dropshrink {
 // window's: the picture at its own size, no byte budget, no metadata carried over.
 struct ConversionOptions {
   JpegSettings jpeg = kApplicationSettings;
+  // A box the picture, turned upright, is shrunk to fit, keeping its shape; never enlarged. 1 to
+  // kMaxFitSide a side, or both 0 for the picture at its own size.
+  int fitWidth = 0;
+  int fitHeight = 0;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

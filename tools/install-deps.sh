@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libheif-dev libwebp-dev
+  libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libheif-dev libwebp-dev libstb-dev
   qt6-base-dev libxcb1-dev
   libgtest-dev libgmock-dev
   libjpeg-turbo-progs
   clang libclang-rt-14-dev
-  time imagemagick netpbm libheif-examples webp
+  time imagemagick libvips-tools netpbm libheif-examples webp
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
 )
