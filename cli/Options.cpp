@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "engine/FitSize.h"
+
 namespace dropshrink::cli {
 namespace {
 
@@ -31,12 +33,29 @@ std::string ParseNumber(std::string_view text, std::string_view what, int lowest
   return {};
 }
 
+// "WxH", or "N" for a box of N by N.
+std::string ParseBox(std::string_view text, int& width, int& height) {
+  const std::size_t by = text.find('x');
+  const std::string error = "invalid box '" + std::string(text) +
+                            "': must be WxH or N, each 1 to " + std::to_string(kMaxFitSide);
+  int w = 0;
+  if (!ParseNumber(text.substr(0, by), "width", 1, kMaxFitSide, w).empty()) return error;
+  int h = w;
+  if (by != std::string_view::npos &&
+      !ParseNumber(text.substr(by + 1), "height", 1, kMaxFitSide, h).empty()) {
+    return error;
+  }
+  width = w;
+  height = h;
+  return {};
+}
+
 std::string Set(bool& flag, bool value) {
   flag = value;
   return {};
 }
 
-const std::array<OptionRow, 13> kOptions = {{
+const std::array<OptionRow, 14> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -63,6 +82,14 @@ const std::array<OptionRow, 13> kOptions = {{
       "Use the standard Huffman tables instead of computing optimal ones: faster, larger files."},
      Request::Convert,
      [](Options& o, std::string_view) { return Set(o.conversion.jpeg.optimizeCoding, false); }},
+    {{'\0', "fit", "WxH",
+      "Shrink each picture, turned upright, to fit inside W by H pixels, keeping its shape; N "
+      "alone is N by N. A picture already inside is written at its own size. W, H and N are 1 to "
+      "65500."},
+     Request::Convert,
+     [](Options& o, std::string_view value) {
+       return ParseBox(value, o.conversion.fitWidth, o.conversion.fitHeight);
+     }},
     {{'r', "recursive", "",
       "Walk the subfolders of every folder PATH too. With -o, each subfolder's outputs go into "
       "the same subfolder under DIR, made as needed. Links to folders inside a walked folder are "
