@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/FitSize.h"
+
 namespace dropshrink::cli {
 namespace {
 
@@ -51,12 +53,29 @@ std::string ParseBytes(std::string_view text, std::uint64_t& bytes) {
   return {};
 }
 
+// "WxH", or "N" for a box of N by N.
+std::string ParseBox(std::string_view text, int& width, int& height) {
+  const std::size_t by = text.find('x');
+  const std::string error = "invalid box '" + std::string(text) +
+                            "': must be WxH or N, each 1 to " + std::to_string(kMaxFitSide);
+  int w = 0;
+  if (!ParseNumber(text.substr(0, by), "width", 1, kMaxFitSide, w).empty()) return error;
+  int h = w;
+  if (by != std::string_view::npos &&
+      !ParseNumber(text.substr(by + 1), "height", 1, kMaxFitSide, h).empty()) {
+    return error;
+  }
+  width = w;
+  height = h;
+  return {};
+}
+
 std::string Set(bool& flag, bool value) {
   flag = value;
   return {};
 }
 
-const std::array<OptionRow, 17> kOptions = {{
+const std::array<OptionRow, 18> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -94,6 +113,14 @@ const std::array<OptionRow, 17> kOptions = {{
       "picture larger than N bytes even at quality 10 fails, and nothing is written for it."},
      Request::Convert,
      [](Options& o, std::string_view value) { return ParseBytes(value, o.conversion.maxBytes); }},
+    {{'\0', "fit", "WxH",
+      "Shrink each picture, turned upright, to fit inside W by H pixels, keeping its shape; N "
+      "alone is N by N. A picture already inside is written at its own size. W, H and N are 1 to "
+      "65500."},
+     Request::Convert,
+     [](Options& o, std::string_view value) {
+       return ParseBox(value, o.conversion.fitWidth, o.conversion.fitHeight);
+     }},
     {{'r', "recursive", "",
       "Walk the subfolders of every folder PATH too. With -o, each subfolder's outputs go into "
       "the same subfolder under DIR, made as needed. Links to folders inside a walked folder are "

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "engine/FileFunctions.h"
+#include "engine/FitSize.h"
 #include "engine/MappedStore.h"
 #include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
 #include "engine/QualitySearch.h"
 #include "engine/ReaderContract.h"
+#include "engine/Resample.h"
 #include "engine/metadata/CameraData.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/HeifReader.h"
@@ -107,7 +109,13 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target)
 
 ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
                                           PictureFacts& facts) {
+  return ReadImageFileWithReason(path, target, facts, {});
+}
+
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
+                                          PictureFacts& facts, PixelSize box) {
   JpegCodec jpeg;
+  jpeg.FitInto(box);
   BmpReader bmp;
   TiffReader tiff;
   PngReader png;
@@ -149,13 +157,19 @@ ConversionResult ReadImageFile(const char* path, RasterImage& target) {
 
 namespace {
 
+bool IsFitBox(int width, int height) {
+  const auto side = [](int s) { return s >= 1 && s <= kMaxFitSide; };
+  return (width == 0 && height == 0) || (side(width) && side(height));
+}
+
 ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
                           const ConversionOptions& options, const platform::ReplaceRules& rules,
                           SizeLimitedOutput* limit) {
   const JpegSettings& settings = options.jpeg;
   if (sourcePath == nullptr || destinationPath == nullptr || settings.quality < 1 ||
       settings.quality > 100 || settings.smoothing < 0 || settings.smoothing > 100 ||
-      (options.maxBytes != 0 && settings.quality < kLowestBudgetQuality)) {
+      (options.maxBytes != 0 && settings.quality < kLowestBudgetQuality) ||
+      !IsFitBox(options.fitWidth, options.fitHeight)) {
     return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
   }
   platform::ReplaceRules replace = rules;
@@ -168,18 +182,35 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   }
   RasterImage image;
   PictureFacts facts;
-  ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts);
+  const PixelSize box{options.fitWidth, options.fitHeight};
+  ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts, box);
   if (outcome.result != kSucceeded) return outcome;
+  // A picture inside the box is written as without one.
+  RasterImage fitted;
+  const PixelSize size =
+      box.width == 0 ? PixelSize{image.Width(), image.Height()} : FitTarget(image, facts, box);
+  if (size != PixelSize{image.Width(), image.Height()}) {
+    const Failure failure = ResampleForWriter(image, fitted, size, settings.grey);
+    image.Release();
+    if (failure != Failure::None) {
+      const bool sized = failure == Failure::TempSpaceShort;
+      return {kWriteFailed,
+              WithPlace({.failure = failure,
+                         .width = sized ? static_cast<std::uint64_t>(size.width) : 0,
+                         .height = sized ? static_cast<std::uint64_t>(size.height) : 0})};
+    }
+  }
+  RasterImage& picture = fitted.Width() > 0 ? fitted : image;
 
-  const auto width = static_cast<std::uint64_t>(image.Width());
-  const auto height = static_cast<std::uint64_t>(image.Height());
+  const auto width = static_cast<std::uint64_t>(picture.Width());
+  const auto height = static_cast<std::uint64_t>(picture.Height());
   // A source whose metadata cannot all be carried still converts: the picture is what the user
   // wants, and the outcome tells what was left out.
   MetadataLoss metadataLoss = MetadataLoss::None;
   if (options.keepMetadata) {
     const bool turned = SwapsSides(facts.orientation);
-    CameraData camera = ReadCameraData(sourcePath, turned ? image.Height() : image.Width(),
-                                       turned ? image.Width() : image.Height());
+    CameraData camera = ReadCameraData(sourcePath, turned ? picture.Height() : picture.Width(),
+                                       turned ? picture.Width() : picture.Height());
     facts.exif = std::move(camera.exif);
     facts.xmp = std::move(camera.xmp);
     metadataLoss = camera.loss;
@@ -193,7 +224,7 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
         options.maxBytes, settings.quality,
         [&](std::int32_t quality) {
           chosen.quality = quality;
-          return codec.EncodedBytes(image, chosen, facts);
+          return codec.EncodedBytes(picture, chosen, facts);
         },
         [&] { return codec.LastFailure(); });
     chosen.quality = choice.quality;
@@ -202,8 +233,8 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
     return {kWriteFailed,
             {.failure = Failure::OverBudget, .bytes = choice.smallest, .budget = options.maxBytes}};
   }
-  if (choice.failure == Failure::None &&
-      codec.Write(destinationPath, std::move(image), chosen, facts, nullptr, replace, limit) == 1) {
+  if (choice.failure == Failure::None && codec.Write(destinationPath, std::move(picture), chosen,
+                                                     facts, nullptr, replace, limit) == 1) {
     return {kSucceeded, {}, metadataLoss};
   }
   // Beyond what a JPEG file can hold: the source is one this program cannot convert.

@@ -6,6 +6,7 @@
 #include "engine/Failure.h"
 #include "engine/JpegSettings.h"
 #include "engine/PictureFacts.h"
+#include "engine/PixelSize.h"
 #include "engine/RasterImage.h"
 #include "engine/SizeLimitedOutput.h"
 #include "engine/metadata/MetadataLoss.h"
@@ -71,6 +72,10 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target)
 // The same, also telling how the picture is to be shown.
 ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
                                           PictureFacts& facts);
+// The same for a picture to be shrunk into `box`: a reader that can may decode it smaller, never
+// smaller than it is to be written at, which it then gives in `facts`.
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
+                                          PictureFacts& facts, PixelSize box);
 
 // Conversions on one thread reuse their large buffers from picture to picture; this gives back
 // what the calling thread keeps, for the end of a batch.

@@ -18,6 +18,10 @@ struct ConversionOptions {
   std::uint64_t maxBytes = 0;
   // The source's EXIF and XMP carried into the output, fitted to its upright pixels.
   bool keepMetadata = false;
+  // A box the picture, turned upright, is shrunk to fit, keeping its shape; never enlarged. 1 to
+  // kMaxFitSide a side, or both 0 for the picture at its own size.
+  int fitWidth = 0;
+  int fitHeight = 0;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

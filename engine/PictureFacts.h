@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/PixelSize.h"
+
 namespace dropshrink {
 
 // Larger profiles are dropped: real ones are a few kilobytes, the largest device profiles well
@@ -20,6 +22,9 @@ struct PictureFacts {
   // APP1 payloads written as they are after the JFIF marker, EXIF first; empty for none.
   std::vector<std::uint8_t> exif = {};
   std::vector<std::uint8_t> xmp = {};
+  // The size to write the picture at, when its reader was given a box to fit and chose it (a
+  // reader that shrinks while decoding); 0 × 0 otherwise.
+  PixelSize fitted = {};
 };
 
 // Whether `profile` can be embedded: no larger than kMaxIccProfileBytes, and as long as its own

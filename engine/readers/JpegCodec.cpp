@@ -7,6 +7,7 @@
 #include <jerror.h>
 
 #include "engine/CheckedSize.h"
+#include "engine/FitSize.h"
 #include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
 #include "engine/readers/JpegByteCount.h"
@@ -247,6 +248,24 @@ Failure HeaderFailure(const jpeg_decompress_struct& info, std::FILE* file) {
   return Failure::None;
 }
 
+// The fewest eighths of `stored` libjpeg can decode that still give `needed` or more on both
+// sides; 8 (whole) unless `needed` is at most half of `stored`. Never one eighth: that keeps each
+// block's average alone, which aliases where vipsthumbnail's filter does not (PSNR 37 against 40
+// dB on photo-like pictures); from two eighths the library's scaled transforms filter well.
+unsigned DecodeEighths(PixelSize stored, PixelSize needed) {
+  const auto covers = [](int side, unsigned eighths, int need) {
+    // libjpeg rounds a scaled side up.
+    return (static_cast<std::uint64_t>(side) * eighths + 7) / 8 >= static_cast<std::uint64_t>(need);
+  };
+  if (2LL * needed.width > stored.width || 2LL * needed.height > stored.height) return 8;
+  unsigned eighths = 2;
+  while (eighths < 8 && !(covers(stored.width, eighths, needed.width) &&
+                          covers(stored.height, eighths, needed.height))) {
+    ++eighths;
+  }
+  return eighths;
+}
+
 }  // namespace
 
 JpegCodec::JpegCodec() {
@@ -299,6 +318,7 @@ bool JpegCodec::ParseHeader() {
   jpeg_stdio_src(&decompressor_, File());
   jpeg_read_header(&decompressor_, TRUE);
   trap.inScans = true;
+  const PixelSize fitted = ScaleToFit();
   jpeg_calc_output_dimensions(&decompressor_);
   const Failure refusal = HeaderFailure(decompressor_, File());
   if (refusal == Failure::None) {
@@ -317,7 +337,19 @@ bool JpegCodec::ParseHeader() {
   height_ = static_cast<int>(decompressor_.output_height);
   kind_ = decompressor_.out_color_components == 3 ? kKindJpegColor : kKindJpegGrey;
   facts_ = markerNotes_.Facts();
+  facts_.fitted = fitted;
   return true;
+}
+
+PixelSize JpegCodec::ScaleToFit() {
+  if (fitBox_.width < 1 || fitBox_.height < 1) return {};
+  const PixelSize stored{static_cast<int>(decompressor_.image_width),
+                         static_cast<int>(decompressor_.image_height)};
+  if (stored.width < 1 || stored.height < 1) return {};
+  const PixelSize fitted = FittedSize(stored, markerNotes_.Orientation(), fitBox_, true);
+  decompressor_.scale_num = DecodeEighths(stored, fitted);
+  decompressor_.scale_denom = 8;
+  return fitted;
 }
 
 bool JpegCodec::DecodeRows() {

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "engine/JpegSettings.h"
+#include "engine/PixelSize.h"
 #include "engine/SizeLimitedOutput.h"
 #include "engine/readers/JpegBlockArrays.h"
 #include "engine/readers/JpegClientData.h"
@@ -27,6 +28,10 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
 
   JpegCodec();
   ~JpegCodec() { Close(); }
+
+  // Lets the next Opens decode a picture smaller than stored, though never smaller than it is to
+  // be written at to fit `box` (FittedSize); Facts then say that size. 0 × 0 decodes whole.
+  void FitInto(PixelSize box) { fitBox_ = box; }
 
   // Writes the whole image or nothing: the stream goes to a temporary file in
   // the destination's folder, renamed over the destination once complete.
@@ -60,6 +65,9 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
                  const PictureFacts& facts, bool sourceSpent, ProgressCallback progress,
                  const platform::ReplaceRules& replace, SizeLimitedOutput* limit);
   bool ParseHeader();
+  // Asks the library for the smallest scale that still covers the size the picture fits the box
+  // at, and returns that size; 0 × 0 without a box.
+  PixelSize ScaleToFit();
   bool DecodeRows();
   void ReleaseFormat();
   // Keeps errno as the cause of a failed step of a write; for a step's result.
@@ -79,6 +87,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   // The file ended before the library read its end marker, in any step so far.
   bool endReached_ = false;
   int writeError_ = 0;
+  PixelSize fitBox_;
 };
 
 }  // namespace dropshrink

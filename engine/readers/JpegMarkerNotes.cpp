@@ -39,7 +39,7 @@ void JpegMarkerNotes::Attach(jpeg_decompress_struct& info, JpegClientData& clien
 }
 
 PictureFacts JpegMarkerNotes::Facts() const {
-  return {orientation_, icc_.Profile()};
+  return {.orientation = orientation_, .iccProfile = icc_.Profile()};
 }
 
 boolean JpegMarkerNotes::ReadMarker(j_decompress_ptr info) {

@@ -22,6 +22,7 @@ class JpegMarkerNotes {
   // `client` becomes the object's client data.
   void Attach(jpeg_decompress_struct& info, JpegClientData& client);
   PictureFacts Facts() const;
+  int Orientation() const { return orientation_; }
 
  private:
   static boolean ReadMarker(j_decompress_ptr info);

@@ -55,6 +55,20 @@ TEST(OptionsTest, GnuForms) {
   EXPECT_EQ(later.options.paths, (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(OptionsTest, FitTakesABoxOrOneSide) {
+  const std::vector<std::pair<std::vector<std::string>, std::pair<int, int>>> boxes = {
+      {{"x", "--fit", "1920"}, {1920, 1920}},
+      {{"x", "--fit=1x65500"}, {1, 65500}},
+      {{"x", "--fit", "640x480", "--fit", "300"}, {300, 300}},
+  };
+  for (const auto& [arguments, box] : boxes) {
+    const ParsedArguments parsed = Parse(arguments);
+    ASSERT_EQ(parsed.request, Request::Convert) << parsed.error;
+    EXPECT_EQ(std::pair(parsed.options.conversion.fitWidth, parsed.options.conversion.fitHeight),
+              box);
+  }
+}
+
 TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
   EXPECT_EQ(Parse({"x", "--help", "-z"}).request, Request::Help);
   EXPECT_EQ(Parse({"--version"}).request, Request::Version);
@@ -97,6 +111,16 @@ TEST(OptionsTest, BadUsageIsRefusedWithAReason) {
       {"x", "-q9", "--max-bytes", "1M"},
       {"x", "--progressive=1"},
       {"x", "--keep-dates=yes"},
+      {"x", "--fit", "0"},
+      {"x", "--fit", "0x100"},
+      {"x", "--fit", "100x0"},
+      {"x", "--fit", "x"},
+      {"x", "--fit", "10x"},
+      {"x", "--fit", "x10"},
+      {"x", "--fit", "10x20x30"},
+      {"x", "--fit", "65501"},
+      {"x", "--fit=-5"},
+      {"x", "--fit"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
