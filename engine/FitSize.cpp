@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/OrientedRows.h"
+
 namespace dropshrink {
 namespace {
 
@@ -23,8 +25,7 @@ int Rounded(int side, double scale) {
 // A JPEG shrunk 4 times or more is first divided, rounded down, by the largest of 2, 4 and 8 that
 // leaves a shrink of 2, and sized from what is left; its sides then keep their shape less exactly.
 PixelSize FittedSize(PixelSize stored, int orientation, PixelSize box, bool jpeg) {
-  // Orientations 5 to 8 swap the sides.
-  if (orientation >= 5 && orientation <= 8) std::swap(box.width, box.height);
+  if (SwapsSides(orientation)) std::swap(box.width, box.height);
   if (stored.width <= box.width && stored.height <= box.height) return stored;
   double shrink = ShrinkInto(stored, box);
   const int blocks = !jpeg ? 1 : shrink >= 16 ? 8 : shrink >= 8 ? 4 : shrink >= 4 ? 2 : 1;
