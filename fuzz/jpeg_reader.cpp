@@ -1,5 +1,5 @@
 // Run: fuzz/run.sh fuzz_jpeg_reader
-#include "engine/readers/JpegCodec.h"
+#include "engine/jpeg/JpegCodec.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

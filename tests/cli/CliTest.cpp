@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
-#include "engine/readers/JpegCodec.h"
+#include "engine/jpeg/JpegCodec.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"

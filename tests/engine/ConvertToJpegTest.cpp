@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/readers/JpegCodec.h"
+#include "engine/jpeg/JpegCodec.h"
 #include "platform/files/FileFacts.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/CjpegReference.h"

@@ -8,8 +8,8 @@
 #include <jpeglib.h>
 
 #include "engine/PictureFacts.h"
-#include "engine/readers/JpegClientData.h"
-#include "engine/readers/JpegIccChunks.h"
+#include "engine/jpeg/JpegClientData.h"
+#include "engine/jpeg/JpegIccChunks.h"
 
 namespace dropshrink {
 

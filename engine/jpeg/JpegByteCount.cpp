@@ -1,4 +1,4 @@
-#include "engine/readers/JpegByteCount.h"
+#include "engine/jpeg/JpegByteCount.h"
 
 namespace dropshrink {
 

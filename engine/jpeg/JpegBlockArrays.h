@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/readers/JpegClientData.h"
+#include "engine/jpeg/JpegClientData.h"
 #include "platform/files/LargeMemory.h"
 
 namespace dropshrink {

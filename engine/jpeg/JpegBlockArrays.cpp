@@ -1,4 +1,4 @@
-#include "engine/readers/JpegBlockArrays.h"
+#include "engine/jpeg/JpegBlockArrays.h"
 
 #include <algorithm>
 #include <cstdint>

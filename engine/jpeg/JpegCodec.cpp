@@ -1,4 +1,4 @@
-#include "engine/readers/JpegCodec.h"
+#include "engine/jpeg/JpegCodec.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,8 +10,8 @@
 #include "engine/FitSize.h"
 #include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
-#include "engine/readers/JpegByteCount.h"
-#include "engine/readers/JpegDataBound.h"
+#include "engine/jpeg/JpegByteCount.h"
+#include "engine/jpeg/JpegDataBound.h"
 #include "platform/files/OutputFile.h"
 
 namespace dropshrink {

@@ -1,4 +1,4 @@
-#include "engine/readers/JpegMarkerNotes.h"
+#include "engine/jpeg/JpegMarkerNotes.h"
 
 #include <algorithm>
 #include <cstring>

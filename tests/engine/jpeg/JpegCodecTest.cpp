@@ -1,4 +1,4 @@
-#include "engine/readers/JpegCodec.h"
+#include "engine/jpeg/JpegCodec.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/jpeg/JpegCodec.h"
 #include "engine/readers/BmpReader.h"
-#include "engine/readers/JpegCodec.h"
 #include "engine/readers/PcdReader.h"
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"

@@ -1,4 +1,4 @@
-#include "engine/readers/JpegIccChunks.h"
+#include "engine/jpeg/JpegIccChunks.h"
 
 #include <algorithm>
 #include <cstring>
