@@ -40,22 +40,13 @@ struct Chain {
   PictureFacts facts;
 };
 
-template <ImageReader Reader>
-FailureReason ReasonOf(const Reader& reader) {
-  return {reader.LastFailure(),
-          Reader::kFormatName,
-          {},
-          reader.DeclaredWidth(),
-          reader.DeclaredHeight()};
-}
-
 template <ImageReader Reader, class... OpenArguments>
 void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& target,
                OpenArguments... openArguments) {
   if (chain.attempt != Attempt::Refused) return;
   if (reader.Open(path, target, openArguments..., nullptr) != 1) {
     // A reader that knew the file but refused its variant says more than the readers after it.
-    const FailureReason refusal = ReasonOf(reader);
+    const FailureReason refusal = reader.LastReason();
     if (chain.reason.failure == Failure::NotThisFormat) chain.reason = refusal;
     reader.Close();
     return;
@@ -67,20 +58,8 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
     return;
   }
   chain.attempt = Attempt::Failed;
-  chain.reason = ReasonOf(reader);
+  chain.reason = reader.LastReason();
   reader.Close();
-}
-
-// The pixel store's folder names the place when the store could not be made, in reading or in
-// writing alike: the temporary folder is the cause, not the source or the output.
-FailureReason WithPlace(FailureReason reason) {
-  if (reason.failure == Failure::NoSpaceForStore || reason.failure == Failure::NoTempFolder ||
-      reason.failure == Failure::TempSpaceShort) {
-    reason.place = platform::TempFolder();
-    reason.error = MappedStore::LastSystemError();
-    reason.bytes = MappedStore::LastRequestedBytes();
-  }
-  return reason;
 }
 
 }  // namespace
@@ -148,7 +127,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
     return {kSucceeded, {}};
   }
   if (chain.reason.failure == Failure::None) chain.reason.failure = Failure::Corrupt;
-  return {kSourceUnreadable, WithPlace(chain.reason)};
+  return {kSourceUnreadable, chain.reason};
 }
 
 ConversionResult ReadImageFile(const char* path, RasterImage& target) {
@@ -190,15 +169,13 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   const PixelSize size =
       box.width == 0 ? PixelSize{image.Width(), image.Height()} : FitTarget(image, facts, box);
   if (size != PixelSize{image.Width(), image.Height()}) {
-    const Failure failure = ResampleForWriter(image, fitted, size, settings.grey);
+    FailureReason reason = ResampleForWriter(image, fitted, size, settings.grey);
     image.Release();
-    if (failure != Failure::None) {
-      const bool sized = failure == Failure::TempSpaceShort;
-      return {kWriteFailed,
-              WithPlace({.failure = failure,
-                         .width = sized ? static_cast<std::uint64_t>(size.width) : 0,
-                         .height = sized ? static_cast<std::uint64_t>(size.height) : 0})};
+    if (reason.failure == Failure::TempSpaceShort) {
+      reason.width = static_cast<std::uint64_t>(size.width);
+      reason.height = static_cast<std::uint64_t>(size.height);
     }
+    if (reason.failure != Failure::None) return {kWriteFailed, reason};
   }
   RasterImage& picture = fitted.Width() > 0 ? fitted : image;
 
@@ -241,13 +218,15 @@ ConversionOutcome Convert(const char* sourcePath, const char* destinationPath,
   if (codec.LastFailure() == Failure::TooLarge) {
     return {kSourceUnreadable, {.failure = Failure::TooLarge, .width = width, .height = height}};
   }
+  FailureReason reason = codec.LastWriteReason();
+  // A store names its own folder; any other failure concerns the output.
+  if (!IsTempFolderFailure(reason.failure)) reason.place = destinationPath;
   // The picture's size says what the temporary folder could not hold.
-  const bool sized = codec.LastFailure() == Failure::TempSpaceShort;
-  return {kWriteFailed, WithPlace({.failure = codec.LastFailure(),
-                                   .place = destinationPath,
-                                   .width = sized ? width : 0,
-                                   .height = sized ? height : 0,
-                                   .error = codec.LastWriteError()})};
+  if (reason.failure == Failure::TempSpaceShort) {
+    reason.width = width;
+    reason.height = height;
+  }
+  return {kWriteFailed, reason};
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ std::string Cause(const FailureReason& reason) {
 
 }  // namespace
 
+bool IsTempFolderFailure(Failure failure) {
+  return failure == Failure::NoSpaceForStore || failure == Failure::NoTempFolder ||
+         failure == Failure::TempSpaceShort;
+}
+
 std::string Describe(const FailureReason& reason) {
   switch (reason.failure) {
     case Failure::None:

@@ -61,6 +61,10 @@ struct FailureReason {
   int error = 0;
 };
 
+// Whether the temporary folder is the cause (no room, no folder), not the source or the output:
+// such a reason names the folder.
+bool IsTempFolderFailure(Failure failure);
+
 // A few words for a person: "truncated PNG data", "no space for the pixel store in /tmp/".
 std::string Describe(const FailureReason& reason);
 

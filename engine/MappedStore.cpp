@@ -33,18 +33,8 @@ struct SpareFile {
 };
 
 thread_local SpareFile spare;
-thread_local int lastSystemError = 0;
-thread_local std::uint64_t lastRequestedBytes = 0;
 
 }  // namespace
-
-int MappedStore::LastSystemError() {
-  return lastSystemError;
-}
-
-std::uint64_t MappedStore::LastRequestedBytes() {
-  return lastRequestedBytes;
-}
 
 void MappedStore::ReleaseSpare() {
   spare.Drop();
@@ -94,46 +84,56 @@ Failure MappedStore::CreateFile(const char* prefix, const char* path, const std:
   return Failure::NoTempFolder;
 }
 
-bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* path) {
-  Free(false);
-  failure_ = Failure::InvalidArgument;
-  if (size == 0 || prefix == nullptr || *prefix == '\0') return false;
-  const std::string folder = path == nullptr ? platform::TempFolder() : std::string();
-  if (path == nullptr && !folder.empty() && TakeSpare(folder, prefix, size)) {
-    failure_ = Failure::None;
-    return true;
-  }
-  lastRequestedBytes = size;
-  // Refused before anything is written: a store the disk cannot hold would otherwise fill it
-  // first, and on a file system in memory, the memory.
-  if (const auto free = platform::FreeSpace(folder); path == nullptr && free && size > *free) {
-    failure_ = Failure::TempSpaceShort;
-    lastSystemError = ENOSPC;
-    return false;
-  }
-  failure_ = CreateFile(prefix, path, folder);
-  if (failure_ != Failure::None) {
-    lastSystemError = errno;
-    Free(false);
-    return false;
-  }
+Failure MappedStore::MapSpace(std::uint32_t size) {
   switch (platform::ReserveSpace(file_, size)) {
     case platform::ReserveResult::Reserved:
       view_ = static_cast<std::uint8_t*>(platform::MapFile(file_, size));
-      failure_ = view_ == nullptr ? Failure::OutOfMemory : Failure::None;
-      break;
+      return view_ == nullptr ? Failure::OutOfMemory : Failure::None;
     case platform::ReserveResult::NoSpace:
-      failure_ = Failure::NoSpaceForStore;
-      break;
+      return Failure::NoSpaceForStore;
     case platform::ReserveResult::Failed:
-      failure_ = Failure::NoTempFolder;
       break;
   }
-  if (view_ == nullptr) {
-    lastSystemError = errno;
-    Free(true);
+  return Failure::NoTempFolder;
+}
+
+bool MappedStore::Refuse(Failure failure, int error) {
+  // The folder, the bytes and the system's word explain only a failure of the temporary folder.
+  if (!IsTempFolderFailure(failure)) {
+    reason_ = {.failure = failure};
     return false;
   }
+  reason_.failure = failure;
+  reason_.error = error;
+  return false;
+}
+
+bool MappedStore::Allocate(std::uint32_t size, const char* prefix, const char* path) {
+  Free(false);
+  reason_ = {.failure = Failure::InvalidArgument};
+  if (size == 0 || prefix == nullptr || *prefix == '\0') return false;
+  const std::string folder = path == nullptr ? platform::TempFolder() : std::string();
+  if (path == nullptr && !folder.empty() && TakeSpare(folder, prefix, size)) {
+    reason_ = {};
+    return true;
+  }
+  reason_ = {.place = path == nullptr ? folder : std::string(path), .bytes = size};
+  // Refused before anything is written: a store the disk cannot hold would otherwise fill it
+  // first, and on a file system in memory, the memory.
+  if (const auto free = platform::FreeSpace(folder); path == nullptr && free && size > *free) {
+    return Refuse(Failure::TempSpaceShort, ENOSPC);
+  }
+  if (const Failure failure = CreateFile(prefix, path, folder); failure != Failure::None) {
+    const int error = errno;
+    Free(false);
+    return Refuse(failure, error);
+  }
+  if (const Failure failure = MapSpace(size); failure != Failure::None) {
+    const int error = errno;
+    Free(true);
+    return Refuse(failure, error);
+  }
+  reason_ = {};
   size_ = size;
   mapped_ = size;
   if (path == nullptr) {

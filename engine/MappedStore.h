@@ -32,12 +32,11 @@ class MappedStore {
   bool Free(bool deleteFile);
   // Unmaps and closes the file the calling thread keeps for its next store.
   static void ReleaseSpare();
-  // The system's error number behind the calling thread's last failed Allocate, and the size it
-  // asked for.
-  static int LastSystemError();
-  static std::uint64_t LastRequestedBytes();
   // Why the last Allocate failed; None after a success.
-  Failure LastFailure() const { return failure_; }
+  Failure LastFailure() const { return reason_.failure; }
+  // The same with, when the temporary folder was the cause, the folder (or the path given), the
+  // bytes asked for and the system's error number.
+  const FailureReason& LastReason() const { return reason_; }
 
   std::uint8_t* Data() const { return view_; }
   std::uint32_t Size() const { return size_; }
@@ -52,6 +51,11 @@ class MappedStore {
   Failure CreateFile(const char* prefix, const char* path, const std::string& folder);
   // Takes the thread's kept file when it is in `folder`, was made with `prefix` and holds `size`.
   bool TakeSpare(const std::string& folder, const char* prefix, std::uint32_t size);
+  // Reserves and maps `size` bytes of the created file; None when mapped.
+  Failure MapSpace(std::uint32_t size);
+  // Records why Allocate fails, with `error` for a failure of the temporary folder; for
+  // `return Refuse(...)`.
+  bool Refuse(Failure failure, int error);
 
   platform::FileHandle file_ = platform::kNoFile;
   std::uint8_t* view_ = nullptr;
@@ -62,7 +66,7 @@ class MappedStore {
   // Made in the temporary folder, so a later store may take it over; where and with what prefix.
   std::string folder_;
   std::string prefix_;
-  Failure failure_ = Failure::None;
+  FailureReason reason_;
 };
 
 }  // namespace dropshrink

@@ -27,28 +27,28 @@ int BytesPerPixel(std::int32_t bitsPerPixel) {
 bool RasterImage::Create(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                          std::int32_t paletteEntries) {
   Release();
-  failure_ = Failure::InvalidArgument;
+  reason_ = {.failure = Failure::InvalidArgument};
   const int bytes = BytesPerPixel(bitsPerPixel);
   if (width < 1 || height < 1 || bytes == 0) return false;
   const auto size = CheckedPixelBytes(width, height, bytes);
   if (!size) {
-    failure_ = Failure::TooLarge;
+    reason_ = {.failure = Failure::TooLarge};
     return false;
   }
   if (bitsPerPixel != 8) paletteEntries = 0;
   if (paletteEntries < 0) return false;
 
   if (!store_.Allocate(*size, kTempPrefix, nullptr)) {
-    failure_ = store_.LastFailure();
+    reason_ = store_.LastReason();
     Release();
     return false;
   }
   if (paletteEntries > 0 && !palette_.Allocate(paletteEntries)) {
-    failure_ = Failure::OutOfMemory;
+    reason_ = {.failure = Failure::OutOfMemory};
     Release();
     return false;
   }
-  failure_ = Failure::None;
+  reason_ = {};
   width_ = width;
   height_ = height;
   bitsPerPixel_ = bitsPerPixel;

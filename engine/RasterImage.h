@@ -23,7 +23,9 @@ class RasterImage {
               std::int32_t paletteEntries);
   bool Release();
   // Why the last Create failed: too large, no space or no temporary folder for the pixels.
-  Failure LastFailure() const { return failure_; }
+  Failure LastFailure() const { return reason_.failure; }
+  // The same with what the store said of its temporary folder.
+  const FailureReason& LastReason() const { return reason_; }
   bool CopyFrom(const RasterImage& source);
   // Fills target with this picture at 8 (grey levels), 24 or 32 bits.
   bool ConvertTo(RasterImage& target, std::int32_t bitsPerPixel, std::int32_t paletteEntries) const;
@@ -54,9 +56,16 @@ class RasterImage {
   std::int32_t paletteEntries_ = 0;
   MappedStore store_;
   ColorTable palette_;
-  Failure failure_ = Failure::None;
+  FailureReason reason_;
 };
 
 inline constexpr char kTempPrefix[] = "RVKCLASS";
+
+// Why ConvertTo into `target` failed: its Create's reason, or Unsupported for a depth the
+// conversion does not take.
+inline FailureReason ConversionFailure(const RasterImage& target) {
+  if (target.LastFailure() == Failure::None) return {.failure = Failure::Unsupported};
+  return target.LastReason();
+}
 
 }  // namespace dropshrink

@@ -13,13 +13,14 @@ namespace dropshrink {
 // returns 1 when the file is of its format and its header is acceptable, and
 // leaves the target alone; Read() fills the target and always ends closed;
 // Close() releases everything and returns 1; Reset() forgets without releasing;
-// LastFailure() says why the last Open or Read failed.
+// LastFailure() says why the last Open or Read failed, LastReason() the same for a person.
 template <class Reader>
 concept ImageReader = requires(Reader reader) {
   { reader.Read() } -> std::same_as<int>;
   { reader.Close() } -> std::same_as<int>;
   reader.Reset();
   { reader.LastFailure() } -> std::same_as<Failure>;
+  { reader.LastReason() } -> std::same_as<FailureReason>;
   { Reader::kFormatName } -> std::convertible_to<std::string_view>;
 };
 

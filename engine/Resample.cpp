@@ -17,15 +17,15 @@ bool WriterTakes(const RasterImage& image) {
   return image.BitsPerPixel() == 24 || (image.BitsPerPixel() == 8 && image.PaletteEntries() == 0);
 }
 
-Failure Resample(const RasterImage& source, RasterImage& target, PixelSize size) {
+FailureReason Resample(const RasterImage& source, RasterImage& target, PixelSize size) {
   const int channels = source.BitsPerPixel() / 8;
   // stb takes each row's length as an int.
   if (source.RowBytes() > INT_MAX ||
       static_cast<long long>(size.width) * channels > static_cast<long long>(INT_MAX)) {
-    return Failure::TooLarge;
+    return {.failure = Failure::TooLarge};
   }
   if (!target.Create(size.width, size.height, source.BitsPerPixel(), 0)) {
-    return target.LastFailure();
+    return target.LastReason();
   }
   target.PrepareRows(0, size.height);
   if (stbir_resize_uint8_generic(source.Pixels(), source.Width(), source.Height(),
@@ -34,25 +34,21 @@ Failure Resample(const RasterImage& source, RasterImage& target, PixelSize size)
                                  STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, kFilter,
                                  STBIR_COLORSPACE_LINEAR, nullptr) != 1) {
     target.Release();
-    return Failure::OutOfMemory;
+    return {.failure = Failure::OutOfMemory};
   }
   target.Flush();
-  return Failure::None;
+  return {};
 }
 
 }  // namespace
 
-Failure ResampleForWriter(const RasterImage& source, RasterImage& target, PixelSize size,
-                          bool grey) {
+FailureReason ResampleForWriter(const RasterImage& source, RasterImage& target, PixelSize size,
+                                bool grey) {
   target.Release();
-  if (size.width < 1 || size.height < 1) return Failure::InvalidArgument;
+  if (size.width < 1 || size.height < 1) return {.failure = Failure::InvalidArgument};
   if (WriterTakes(source)) return Resample(source, target, size);
   RasterImage converted;
-  if (!source.ConvertTo(converted, grey ? 8 : 24, 0)) {
-    // A failed Create says why; no reason means a depth the conversion does not take.
-    return converted.LastFailure() == Failure::None ? Failure::Unsupported
-                                                    : converted.LastFailure();
-  }
+  if (!source.ConvertTo(converted, grey ? 8 : 24, 0)) return ConversionFailure(converted);
   return Resample(converted, target, size);
 }
 

@@ -10,8 +10,8 @@ namespace dropshrink {
 // Fills `target` with `source` resampled to `size`, at a depth the JPEG writer takes: 8-bit grey
 // stays grey, 24-bit stays colour, any other depth becomes 24-bit colour (8-bit grey when `grey`)
 // first. Failure::None when done; on a failure `target` is empty.
-Failure ResampleForWriter(const RasterImage& source, RasterImage& target, PixelSize size,
-                          bool grey);
+FailureReason ResampleForWriter(const RasterImage& source, RasterImage& target, PixelSize size,
+                                bool grey);
 
 // The size `image`, read with `facts`, is written at to fit `box` (1 to kMaxFitSide a side):
 // the reader's own choice when it made one, else the fitted size of the picture as decoded.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <utility>
 #include <variant>
 
 #include <jerror.h>
@@ -217,22 +218,19 @@ Failure Compress(const Sink& out, const RasterImage& source, const Encoding& enc
 
 // Encodes `image`, first converting it when its depth is not the one the
 // library takes for this colour mode.
-Failure Encode(const Sink& out, const RasterImage& image, const Encoding& encoding,
-               ProgressCallback progress) {
+FailureReason Encode(const Sink& out, const RasterImage& image, const Encoding& encoding,
+                     ProgressCallback progress) {
   const bool colour = !encoding.settings.grey;
   const bool usable = colour ? image.BitsPerPixel() == 24
                              : image.BitsPerPixel() == 8 && image.PaletteEntries() == 0;
-  if (usable) return Compress(out, image, encoding, progress);
+  if (usable) return {.failure = Compress(out, image, encoding, progress)};
   RasterImage conv;
-  if (!image.ConvertTo(conv, colour ? 24 : 8, 0)) {
-    // A failed Create says why; no reason means a depth the conversion does not take.
-    return conv.LastFailure() == Failure::None ? Failure::Unsupported : conv.LastFailure();
-  }
+  if (!image.ConvertTo(conv, colour ? 24 : 8, 0)) return ConversionFailure(conv);
   Encoding fromCopy = encoding;
   fromCopy.sourceSpent = true;
   const Failure failure = Compress(out, conv, fromCopy, progress);
   conv.Release();
-  return failure;
+  return {.failure = failure};
 }
 
 // Why a header is refused before decoding starts: a picture no store can hold, or a file too
@@ -408,27 +406,28 @@ std::optional<std::uint64_t> JpegCodec::EncodedBytes(const RasterImage& image,
                                                      const JpegSettings& settings,
                                                      const PictureFacts& facts) {
   Close();
-  writeError_ = 0;
+  writeReason_ = {.failure = Failure::InvalidArgument};
   JpegByteCount count;
   const Failure failure =
       Valid(image, settings)
-          ? NoteWriteError(Encode(&count, image, {settings, facts, false}, nullptr))
+          ? NoteWriteFailure(Encode(&count, image, {settings, facts, false}, nullptr))
           : Failure::InvalidArgument;
   Fail(failure);
   if (failure != Failure::None) return std::nullopt;
   return count.Bytes();
 }
 
-Failure JpegCodec::NoteWriteError(Failure failure) {
-  writeError_ = failure == Failure::None ? 0 : errno;
-  return failure;
+Failure JpegCodec::NoteWriteFailure(FailureReason reason) {
+  if (reason.failure != Failure::None && !IsTempFolderFailure(reason.failure)) reason.error = errno;
+  writeReason_ = std::move(reason);
+  return writeReason_.failure;
 }
 
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, const JpegSettings& settings,
                           const PictureFacts& facts, bool sourceSpent, ProgressCallback progress,
                           const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
-  writeError_ = 0;
+  writeReason_ = {.failure = Failure::InvalidArgument};
   const Encoding encoding{settings, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
@@ -437,20 +436,20 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, const Jpeg
   if (path == nullptr || !Valid(image, settings)) {
     failure = Failure::InvalidArgument;
   } else {
-    failure = NoteWriteError(FailureOf(output.Open(path, replace)));
+    failure = NoteWriteFailure(FailureOf(output.Open(path, replace)));
   }
   if (failure == Failure::None) {
     height = image.Height();
-    failure = NoteWriteError(Encode(output.Stream(), image, encoding, progress));
+    failure = NoteWriteFailure(Encode(output.Stream(), image, encoding, progress));
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
   bool keep = failure == Failure::None;
   if (keep && limit != nullptr) {
-    failure = NoteWriteError(FailureOf(output.Written(limit->bytes)));
+    failure = NoteWriteFailure(FailureOf(output.Written(limit->bytes)));
     keep = failure == Failure::None && limit->bytes <= limit->largestKept;
   }
   // Destroyed uncommitted, an output not kept goes without ever having had a name.
-  if (keep) failure = NoteWriteError(FailureOf(output.Commit()));
+  if (keep) failure = NoteWriteFailure(FailureOf(output.Commit()));
   if (limit != nullptr) limit->kept = keep && failure == Failure::None;
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);

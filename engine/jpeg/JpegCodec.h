@@ -55,8 +55,10 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   // could not be encoded; LastFailure says why.
   std::optional<std::uint64_t> EncodedBytes(const RasterImage& image, const JpegSettings& settings,
                                             const PictureFacts& facts);
-  // The system's error number behind the last failed Write, when there is one.
-  int LastWriteError() const { return writeError_; }
+  // Why the last Write or EncodedBytes failed: for a store that could not be made, what it said of
+  // its temporary folder; otherwise the system's error number behind the failure, when there is
+  // one.
+  const FailureReason& LastWriteReason() const { return writeReason_; }
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
@@ -70,8 +72,10 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   PixelSize ScaleToFit();
   bool DecodeRows();
   void ReleaseFormat();
-  // Keeps errno as the cause of a failed step of a write; for a step's result.
-  Failure NoteWriteError(Failure failure);
+  // Keeps why a step of a write failed, with errno as the cause unless a store gave its own; for
+  // the step's result.
+  Failure NoteWriteFailure(FailureReason reason);
+  Failure NoteWriteFailure(Failure failure) { return NoteWriteFailure({.failure = failure}); }
   // Fails a read for `failure`, with the frame's size when the picture is too large.
   bool FailRead(Failure failure);
   // Why the data read so far fails, noted by the step that read it; None when it does not.
@@ -86,7 +90,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   JpegClientData client_;
   // The file ended before the library read its end marker, in any step so far.
   bool endReached_ = false;
-  int writeError_ = 0;
+  FailureReason writeReason_;
   PixelSize fitBox_;
 };
 

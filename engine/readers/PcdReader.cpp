@@ -49,7 +49,7 @@ bool PcdReader::DecodeRows() {
   if (!CreateTarget(24, 0)) return false;
   for (MappedStore& store : rows_) {
     if (!store.Allocate(static_cast<std::uint32_t>(width_), kTempPrefix, nullptr)) {
-      return Fail(store.LastFailure());
+      return Fail(store.LastReason());
     }
   }
   if (std::fseek(File(), header_.image.offset, SEEK_SET) != 0) return Fail(Failure::Truncated);

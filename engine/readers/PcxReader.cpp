@@ -104,7 +104,7 @@ bool PcxReader::DecodeRows() {
   const std::int64_t fewestBytes = static_cast<std::int64_t>(height_) * ((2 * lineBytes + 62) / 63);
   if (dataBytes < 1 || dataBytes < fewestBytes) return Fail(Failure::Truncated);
   if (!data_.Allocate(static_cast<std::uint32_t>(dataBytes), kTempPrefix, nullptr)) {
-    return Fail(data_.LastFailure());
+    return Fail(data_.LastReason());
   }
   if (!CreateTarget(paletted ? 8 : 24, paletted ? kPaletteEntries : 0)) return false;
   if (paletted && !ReadPalette()) return Fail(Failure::Truncated);

@@ -37,9 +37,7 @@ class ReaderSkeleton {
 
   int Open(const char* path, RasterImage& target, ProgressCallback progress) {
     Close();
-    failure_ = Failure::None;
-    declaredWidth_ = 0;
-    declaredHeight_ = 0;
+    reason_ = {};
     facts_ = {};
     if (path == nullptr) return Refuse(Failure::InvalidArgument);
     std::FILE* file = nullptr;
@@ -49,7 +47,7 @@ class ReaderSkeleton {
     target_ = &target;
     progress_ = progress;
     if (!Self().ParseHeader()) {
-      return Refuse(failure_ == Failure::None ? Failure::NotThisFormat : failure_);
+      return Refuse(reason_.failure == Failure::None ? Failure::NotThisFormat : reason_.failure);
     }
     state_ = State::Opened;
     return 1;
@@ -57,7 +55,7 @@ class ReaderSkeleton {
 
   int Read() {
     const bool decoded = state_ == State::Opened && Self().DecodeRows();
-    if (state_ != State::Opened) failure_ = Failure::InvalidArgument;
+    if (state_ != State::Opened) Fail(Failure::InvalidArgument);
     ReportProgress(progress_, progress_phase::kReading, height_ - 1, height_);
     if (!decoded && target_ != nullptr) target_->Release();
     Close();
@@ -87,11 +85,14 @@ class ReaderSkeleton {
   ImageKind Kind() const { return kind_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  Failure LastFailure() const { return failure_; }
-  // The size the file declares, when the last failure was a picture too large to convert or to
-  // store.
-  std::uint64_t DeclaredWidth() const { return declaredWidth_; }
-  std::uint64_t DeclaredHeight() const { return declaredHeight_; }
+  Failure LastFailure() const { return reason_.failure; }
+  // The same for a person: with the format, the size the file declares when the picture is too
+  // large to convert or to store, and what a store said of its temporary folder.
+  FailureReason LastReason() const {
+    FailureReason reason = reason_;
+    reason.format = Format::kFormatName;
+    return reason;
+  }
   // How the picture is to be shown: its orientation and colour profile.
   const PictureFacts& Facts() const { return facts_; }
 
@@ -101,27 +102,35 @@ class ReaderSkeleton {
 
   // Records why the step fails; for `return Fail(...)` in a step. A picture that cannot be held
   // keeps its size for the reason.
-  bool Fail(Failure failure) {
-    failure_ = failure;
+  bool Fail(Failure failure) { return Fail(FailureReason{.failure = failure}); }
+  // The same for a store that could not be made, with what it said of its temporary folder; the
+  // size the file declared stays.
+  bool Fail(const FailureReason& store) {
+    const std::uint64_t width = reason_.width;
+    const std::uint64_t height = reason_.height;
+    reason_ = store;
+    reason_.width = width;
+    reason_.height = height;
+    const Failure failure = store.failure;
     const bool sized = failure == Failure::TooLarge || failure == Failure::TempSpaceShort;
-    if (sized && declaredWidth_ == 0 && width_ > 0 && height_ > 0) {
-      declaredWidth_ = static_cast<std::uint64_t>(width_);
-      declaredHeight_ = static_cast<std::uint64_t>(height_);
+    if (sized && reason_.width == 0 && width_ > 0 && height_ > 0) {
+      reason_.width = static_cast<std::uint64_t>(width_);
+      reason_.height = static_cast<std::uint64_t>(height_);
     }
     return false;
   }
 
   // Fails for a picture of this size, too large to convert.
   bool FailTooLarge(std::uint64_t width, std::uint64_t height) {
-    declaredWidth_ = width;
-    declaredHeight_ = height;
+    reason_.width = width;
+    reason_.height = height;
     return Fail(Failure::TooLarge);
   }
 
   // The target's store for the picture; a failure says why (too large, no space).
   bool CreateTarget(std::int32_t bitsPerPixel, std::int32_t paletteEntries) {
     if (!target_->Create(width_, height_, bitsPerPixel, paletteEntries)) {
-      return Fail(target_->LastFailure());
+      return Fail(target_->LastReason());
     }
     PrepareBand(0);
     return true;
@@ -169,19 +178,18 @@ class ReaderSkeleton {
 
   int Refuse(Failure failure) {
     Close();
-    failure_ = failure;
+    reason_.failure = failure;
     return 0;
   }
 
   InputFile file_;
-  std::uint64_t declaredWidth_ = 0;
-  std::uint64_t declaredHeight_ = 0;
   RasterImage* target_ = nullptr;
   ProgressCallback progress_ = nullptr;
   State state_ = State::Closed;
   // The first row not yet readied for writing.
   int preparedTo_ = 0;
-  Failure failure_ = Failure::None;
+  // Why the last Open or Read failed, without the format's name.
+  FailureReason reason_;
 };
 
 }  // namespace dropshrink

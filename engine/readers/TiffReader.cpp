@@ -242,7 +242,7 @@ bool TiffReader::DecodeRaster(MappedStore& raster) {
   const std::int32_t height = height_;
   const std::uint32_t rowBytes = header_.width * 4;
   if (!raster.Allocate(*CheckedPixelBytes(width, height, 4), kTempPrefix, nullptr)) {
-    return Fail(raster.LastFailure());
+    return Fail(raster.LastReason());
   }
   // Asked for in the file's own orientation, the raster holds the rows as stored, top first:
   // turning the picture upright is left to the writer, which knows all eight orientations.

@@ -95,7 +95,7 @@ bool WebpReader::ReadRiff() {
   // Bytes after the RIFF data are left unread, as every WebP decoder leaves them.
   if (static_cast<std::uint64_t>(length) < fileBytes) return Fail(Failure::Truncated);
   if (!data_.Allocate(static_cast<std::uint32_t>(fileBytes), kTempPrefix, nullptr)) {
-    return Fail(data_.LastFailure());
+    return Fail(data_.LastReason());
   }
   if (std::fseek(File(), 0, SEEK_SET) != 0 ||
       std::fread(data_.Data(), data_.Size(), 1, File()) != 1) {

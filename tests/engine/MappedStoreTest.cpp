@@ -128,22 +128,33 @@ TEST(MappedStoreTest, EachFailureSaysWhyAndLeavesNoFile) {
     // A file size limit for the row; none when 0.
     rlim_t limit;
     Failure failure;
+    // Where the reason says the store was to be made; none for a bad argument.
+    std::string place;
   };
+  const std::string own = dir.Path().string() + "/";
   const Case cases[] = {
-      {"size 0", 0, kTempPrefix, {}, {}, 0, Failure::InvalidArgument},
-      {"no prefix", 16, nullptr, {}, {}, 0, Failure::InvalidArgument},
-      {"empty prefix", 16, "", {}, {}, 0, Failure::InvalidArgument},
+      {"size 0", 0, kTempPrefix, {}, {}, 0, Failure::InvalidArgument, {}},
+      {"no prefix", 16, nullptr, {}, {}, 0, Failure::InvalidArgument, {}},
+      {"empty prefix", 16, "", {}, {}, 0, Failure::InvalidArgument, {}},
       // procfs is a folder that takes no new file, even from root.
-      {"a folder that takes no file", 16, kTempPrefix, {}, "/proc", 0, Failure::NoTempFolder},
+      {"a folder that takes no file",
+       16,
+       kTempPrefix,
+       {},
+       "/proc",
+       0,
+       Failure::NoTempFolder,
+       "/proc/"},
       {"a path in a missing folder",
        16,
        kTempPrefix,
        dir.File("none/own.bin"),
        {},
        0,
-       Failure::NoTempFolder},
+       Failure::NoTempFolder,
+       dir.File("none/own.bin")},
       // Past the file size limit, reserving the space fails as on a full disk.
-      {"no space for the bytes", 1 << 20, kTempPrefix, {}, {}, 4096, Failure::NoSpaceForStore},
+      {"no space for the bytes", 1 << 20, kTempPrefix, {}, {}, 4096, Failure::NoSpaceForStore, own},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,10 +168,34 @@ TEST(MappedStoreTest, EachFailureSaysWhyAndLeavesNoFile) {
     }
     EXPECT_FALSE(allocated);
     EXPECT_EQ(store.LastFailure(), c.failure);
+    const FailureReason& reason = store.LastReason();
+    EXPECT_EQ(reason.failure, c.failure);
+    EXPECT_EQ(reason.place, c.place);
+    EXPECT_EQ(reason.bytes, c.place.empty() ? 0 : c.size);
+    EXPECT_EQ(reason.error != 0, !c.place.empty()) << reason.error;
     EXPECT_EQ(store.Data(), nullptr);
     EXPECT_EQ(store.Size(), 0u);
     EXPECT_TRUE(dir.Files().empty());
   }
+}
+
+// A failure stays with the store that failed: a later store failing elsewhere, on the same
+// thread, does not change what the first one says.
+TEST(MappedStoreTest, AFailedStoreKeepsItsOwnReason) {
+  ScopedTempDir dir;
+  MappedStore first;
+  setenv("TMPDIR", "/proc", 1);
+  EXPECT_FALSE(first.Allocate(16, kTempPrefix, nullptr));
+  setenv("TMPDIR", dir.Path().c_str(), 1);
+  MappedStore second;
+  {
+    testing::ScopedFileSizeLimit limit(4096);
+    EXPECT_FALSE(second.Allocate(1 << 20, kTempPrefix, nullptr));
+  }
+  EXPECT_EQ(Describe(first.LastReason()).rfind("no usable temporary folder at /proc/: ", 0), 0u)
+      << Describe(first.LastReason());
+  EXPECT_EQ(second.LastReason().failure, Failure::NoSpaceForStore);
+  EXPECT_EQ(second.LastReason().bytes, 1u << 20);
 }
 
 }  // namespace
