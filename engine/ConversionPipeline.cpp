@@ -1,0 +1,140 @@
+#include "engine/ConversionPipeline.h"
+
+#include <utility>
+
+#include "engine/OrientedRows.h"
+#include "engine/OutputFailure.h"
+#include "engine/QualitySearch.h"
+#include "engine/ReaderChain.h"
+#include "engine/Resample.h"
+#include "engine/jpeg/JpegCodec.h"
+#include "engine/metadata/CameraData.h"
+#include "platform/files/FileFacts.h"
+#include "platform/files/OutputFile.h"
+
+namespace dropshrink {
+namespace {
+
+// Shrinks `image` into `fitted` and releases it when `box` asks for a smaller picture; a picture
+// inside the box is written as without one. The reason a shrink failed, with the size when the
+// temporary folder could not hold it.
+FailureReason FitIntoBox(RasterImage& image, RasterImage& fitted, const PictureFacts& facts,
+                         PixelSize box, bool grey) {
+  const PixelSize stored{image.Width(), image.Height()};
+  const PixelSize size = box.width == 0 ? stored : FitTarget(image, facts, box);
+  if (size == stored) return {};
+  FailureReason reason = ResampleForWriter(image, fitted, size, grey);
+  image.Release();
+  if (reason.failure == Failure::TempSpaceShort) {
+    reason.width = static_cast<std::uint64_t>(size.width);
+    reason.height = static_cast<std::uint64_t>(size.height);
+  }
+  return reason;
+}
+
+// Puts the source's EXIF and XMP, fitted to `picture` turned upright, into `facts`; says what
+// could not be carried.
+MetadataLoss CarryMetadata(const char* sourcePath, const RasterImage& picture,
+                           PictureFacts& facts) {
+  const bool turned = SwapsSides(facts.orientation);
+  CameraData camera = ReadCameraData(sourcePath, turned ? picture.Height() : picture.Width(),
+                                     turned ? picture.Width() : picture.Height());
+  facts.exif = std::move(camera.exif);
+  facts.xmp = std::move(camera.xmp);
+  return camera.loss;
+}
+
+// The settings' own quality, or under a byte budget the highest that meets it.
+QualityChoice ChooseQuality(JpegCodec& codec, const RasterImage& picture,
+                            const ConversionOptions& options, const PictureFacts& facts) {
+  if (options.maxBytes == 0) return {.quality = options.jpeg.quality};
+  JpegSettings tried = options.jpeg;
+  // Tried from the picture as read; only the output's own write may take its rows.
+  return HighestQualityWithin(
+      options.maxBytes, options.jpeg.quality,
+      [&](std::int32_t quality) {
+        tried.quality = quality;
+        return codec.EncodedBytes(picture, tried, facts);
+      },
+      [&] { return codec.LastFailure(); });
+}
+
+// Why the codec could not write a picture of `size` to `destinationPath`, as the caller is told.
+ConversionOutcome WriteFailure(const JpegCodec& codec, PixelSize size,
+                               const char* destinationPath) {
+  const auto width = static_cast<std::uint64_t>(size.width);
+  const auto height = static_cast<std::uint64_t>(size.height);
+  // Beyond what a JPEG file can hold: the source is one this program cannot convert.
+  if (codec.LastFailure() == Failure::TooLarge) {
+    return {kSourceUnreadable, {.failure = Failure::TooLarge, .width = width, .height = height}};
+  }
+  FailureReason reason = codec.LastWriteReason();
+  // A store names its own folder; any other failure concerns the output.
+  if (!IsTempFolderFailure(reason.failure)) reason.place = destinationPath;
+  // The picture's size says what the temporary folder could not hold.
+  if (reason.failure == Failure::TempSpaceShort) {
+    reason.width = width;
+    reason.height = height;
+  }
+  return {kWriteFailed, reason};
+}
+
+// Encodes `picture`, which it releases, and gives the output its name.
+ConversionOutcome WritePicture(RasterImage& picture, const char* destinationPath,
+                               const ConversionOptions& options, const PictureFacts& facts,
+                               const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
+  const PixelSize size{picture.Width(), picture.Height()};
+  JpegCodec codec;
+  const QualityChoice choice = ChooseQuality(codec, picture, options, facts);
+  if (choice.failure == Failure::OverBudget) {
+    return {kWriteFailed,
+            {.failure = Failure::OverBudget, .bytes = choice.smallest, .budget = options.maxBytes}};
+  }
+  JpegSettings chosen = options.jpeg;
+  chosen.quality = choice.quality;
+  if (choice.failure == Failure::None && codec.Write(destinationPath, std::move(picture), chosen,
+                                                     facts, nullptr, replace, limit) == 1) {
+    return {kSucceeded, {}};
+  }
+  return WriteFailure(codec, size, destinationPath);
+}
+
+}  // namespace
+
+ConversionOutcome ConvertPicture(const char* sourcePath, const char* destinationPath,
+                                 const ConversionOptions& options,
+                                 const platform::ReplaceRules& rules, SizeLimitedOutput* limit) {
+  if (sourcePath == nullptr || destinationPath == nullptr || !IsValid(options)) {
+    return {kInvalidArgument, {Failure::InvalidArgument, {}, {}}};
+  }
+  platform::ReplaceRules replace = rules;
+  replace.source = platform::IdentityOf(sourcePath);
+  // Nothing is decoded for an output that could not be kept; a source that is not there says so
+  // first.
+  if (const Failure refusal = DestinationRefusal(destinationPath, replace);
+      replace.source && refusal != Failure::None) {
+    return {kWriteFailed, {refusal, {}, {}}};
+  }
+  RasterImage image;
+  PictureFacts facts;
+  const PixelSize box{options.fitWidth, options.fitHeight};
+  ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts, box);
+  if (outcome.result != kSucceeded) return outcome;
+  RasterImage fitted;
+  FailureReason fit = FitIntoBox(image, fitted, facts, box, options.jpeg.grey);
+  if (fit.failure != Failure::None) return {kWriteFailed, std::move(fit)};
+  RasterImage& picture = fitted.Width() > 0 ? fitted : image;
+  // A source whose metadata cannot all be carried still converts: the picture is what the user
+  // wants, and the outcome tells what was left out.
+  const MetadataLoss loss =
+      options.keepMetadata ? CarryMetadata(sourcePath, picture, facts) : MetadataLoss::None;
+  outcome = WritePicture(picture, destinationPath, options, facts, replace, limit);
+  if (outcome.result == kSucceeded) outcome.metadataLoss = loss;
+  return outcome;
+}
+
+Failure DestinationRefusal(const char* destination, const platform::ReplaceRules& replace) {
+  return FailureOf(platform::RefusalAt(destination, replace));
+}
+
+}  // namespace dropshrink

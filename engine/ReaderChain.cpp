@@ -1,0 +1,123 @@
+#include "engine/ReaderChain.h"
+
+#include <utility>
+
+#include "engine/FileFunctions.h"
+#include "engine/ReaderContract.h"
+#include "engine/jpeg/JpegCodec.h"
+#include "engine/readers/BmpReader.h"
+#include "engine/readers/HeifReader.h"
+#include "engine/readers/PcdReader.h"
+#include "engine/readers/PcxReader.h"
+#include "engine/readers/PngReader.h"
+#include "engine/readers/TiffReader.h"
+#include "engine/readers/WebpReader.h"
+#include "platform/files/Files.h"
+
+namespace dropshrink {
+namespace {
+
+enum class Attempt { Refused, Decoded, Failed };
+
+// The 768 × 512 base image of a Photo CD file.
+constexpr int kPhotoCdResolution = 2;
+
+// Where the chain stands: whether a reader took the file, and the reason to give when the file
+// ends unread.
+struct Chain {
+  Attempt attempt = Attempt::Refused;
+  FailureReason reason{Failure::NotThisFormat, {}, {}};
+  // The decoding reader's, once one has decoded.
+  PictureFacts facts;
+};
+
+template <ImageReader Reader, class... OpenArguments>
+void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& target,
+               OpenArguments... openArguments) {
+  if (chain.attempt != Attempt::Refused) return;
+  if (reader.Open(path, target, openArguments..., nullptr) != 1) {
+    // A reader that knew the file but refused its variant says more than the readers after it.
+    const FailureReason refusal = reader.LastReason();
+    if (chain.reason.failure == Failure::NotThisFormat) chain.reason = refusal;
+    reader.Close();
+    return;
+  }
+  if (reader.Read() == 1) {
+    chain.attempt = Attempt::Decoded;
+    chain.reason = {};
+    chain.facts = reader.Facts();
+    return;
+  }
+  chain.attempt = Attempt::Failed;
+  chain.reason = reader.LastReason();
+  reader.Close();
+}
+
+// The first reader whose Open accepts the file owns it: a failed Read ends the chain, even if a
+// later reader could have read the file.
+Chain OfferToReaders(const char* path, RasterImage& target, PixelSize box) {
+  JpegCodec jpeg;
+  jpeg.FitInto(box);
+  BmpReader bmp;
+  TiffReader tiff;
+  PngReader png;
+  PcxReader pcx;
+  PcdReader pcd;
+  HeifReader heif;
+  WebpReader webp;
+  Chain chain;
+  TryReader(chain, jpeg, path, target);
+  TryReader(chain, bmp, path, target);
+  TryReader(chain, tiff, path, target);
+  TryReader(chain, png, path, target);
+  TryReader(chain, pcx, path, target);
+  TryReader(chain, pcd, path, target, kPhotoCdResolution);
+  TryReader(chain, heif, path, target);
+  TryReader(chain, webp, path, target);
+  return chain;
+}
+
+// Why no reader is to open `path`; kSucceeded when they may.
+ConversionOutcome SourceRefusal(const char* path) {
+  if (!FileExists(path)) {
+    if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
+    return {kSourceMissing, {Failure::SourceMissing, {}, {}}};
+  }
+  // A FIFO or a device would block a reader's open or never end; a folder reads as nothing.
+  if (!platform::IsRegularFile(path)) {
+    return {kSourceUnreadable, {Failure::NotRegularFile, {}, {}}};
+  }
+  return {};
+}
+
+}  // namespace
+
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target) {
+  PictureFacts facts;
+  return ReadImageFileWithReason(path, target, facts);
+}
+
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
+                                          PictureFacts& facts) {
+  return ReadImageFileWithReason(path, target, facts, {});
+}
+
+ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
+                                          PictureFacts& facts, PixelSize box) {
+  if (ConversionOutcome refusal = SourceRefusal(path); refusal.result != kSucceeded) {
+    return refusal;
+  }
+  Chain chain = OfferToReaders(path, target, box);
+  if (chain.attempt == Attempt::Decoded) {
+    facts = std::move(chain.facts);
+    return {kSucceeded, {}};
+  }
+  if (chain.reason.failure == Failure::None) chain.reason.failure = Failure::Corrupt;
+  return {kSourceUnreadable, chain.reason};
+}
+
+ConversionResult ReadImageFile(const char* path, RasterImage& target) {
+  return ReadImageFileWithReason(path, target).result;
+}
+
+}  // namespace dropshrink
