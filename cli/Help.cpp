@@ -34,9 +34,10 @@ constexpr std::string_view kNaming =
     "Each output is named after its source without its last suffix: a.b.png gives a.b_压缩.jpg. It "
     "is written in colour at quality 75 with optimised Huffman tables and no smoothing, beside "
     "its source unless -o is given. An existing file of that name is replaced only once the new "
-    "one is complete. Sources that would write the same output are converted in the order given, "
-    "with a warning, so the last one's output is kept. An output that would replace its own "
-    "source is refused.";
+    "one is complete. Sources that would write the same output, however its name is spelt, are "
+    "converted in the order given, so the output of the last one converted is kept; a warning "
+    "after the run says which. A source named again for the same output is converted once. An "
+    "output that would replace its own source is refused.";
 
 constexpr std::string_view kOutput[] = {
     "One line per file: source, output, result, the reason of a failure or skip in parentheses, "
