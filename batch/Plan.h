@@ -10,9 +10,9 @@ namespace dropshrink::batch {
 
 // What to convert and where its outputs go, as either front end was asked.
 struct PlanRequest {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths{};
   // Empty: each output beside its source.
-  std::string outputFolder;
+  std::string outputFolder{};
   // Folders walked with their subfolders.
   bool recursive = false;
   std::string suffix{kDefaultSuffix};
