@@ -2,36 +2,17 @@
 
 #include <filesystem>
 
-#include "app/DropHandling.h"
-#include "app/Globals.h"
+#include "app/DropFlow.h"
 #include "app/MainWindow.h"
+#include "app/WindowObjects.h"
 #include "platform/window/WindowHost.h"
 #include "skin/SkinToolkit.h"
 
 namespace app {
 
-void CreateApplicationObjects() {
-  MainSkin = std::make_unique<skin::SkinWindow>();
-  StatusPicture = std::make_unique<skin::PngPictureBox>();
-  HelpSkin = std::make_unique<skin::SkinWindow>();
-}
-
-void ShutdownApplication() {
-  // Waits for the pictures in flight, so that none is left half-written.
-  Batch.reset();
-  NotConverted.clear();
-  OutcomeShown = false;
-  // The objects go; their windows, properties and pictures stay, as the toolkit leaves them.
-  MainSkin.reset();
-  StatusPicture.reset();
-  OutputFolder.clear();
-  BrowseStartFolder.clear();
-  HelpSkin.reset();
-}
-
 platform::WindowHandle StartApplication() {
-  CreateApplicationObjects();
-  platform::SetExitRoutine(ShutdownApplication);
+  CreateWindowObjects();
+  platform::SetExitRoutine(DestroyWindowObjects);
   skin::StartSkinToolkit();
   return platform::LoadStartupWindow(MainWindowDefinition());
 }

@@ -1,7 +1,7 @@
 #include "app/HelpWindow.h"
 
-#include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "app/WindowObjects.h"
 #include "resources/Pictures.h"
 
 namespace app {
@@ -20,8 +20,8 @@ platform::WindowDefinition HelpWindowDefinition() {
 }
 
 void OnHelpWindowCreated() {
-  HelpSkin->Attach(platform::GetLoadedWindow(kHelpWindowName));
-  HelpSkin->SetImageFromBytes(resources::HelpPicture());
+  Objects().helpSkin.Attach(platform::GetLoadedWindow(kHelpWindowName));
+  Objects().helpSkin.SetImageFromBytes(resources::HelpPicture());
   // Off, so that the help window can show above MainWindow.
   platform::SetAlwaysOnTop(platform::GetLoadedWindow(kMainWindowName), false);
 }

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
-#include "app/DropHandling.h"
-#include "app/Globals.h"
+#include "app/DropFlow.h"
 #include "app/HelpWindow.h"
+#include "app/WindowObjects.h"
 #include "resources/Pictures.h"
 
 namespace app {
@@ -36,12 +36,12 @@ platform::WindowDefinition MainWindowDefinition() {
 
 void OnMainWindowCreated() {
   const platform::WindowHandle window = MainWindow();
-  MainSkin->Attach(window);
-  MainSkin->SetImageFromBytes(resources::SkinPicture());
-  StatusPicture->Create(MainSkin->GetHandle(), 0, 0, 400, 100);
-  StatusPicture->SetImageFromBytes(resources::DragHintPicture());
-  MainSkin->Refresh();
-  platform::RegisterDropTarget(window, kDropTargetName, MainSkin->GetHandle());
+  Objects().mainSkin.Attach(window);
+  Objects().mainSkin.SetImageFromBytes(resources::SkinPicture());
+  Objects().statusPicture.Create(Objects().mainSkin.GetHandle(), 0, 0, 400, 100);
+  Objects().statusPicture.SetImageFromBytes(resources::DragHintPicture());
+  Objects().mainSkin.Refresh();
+  platform::RegisterDropTarget(window, kDropTargetName, Objects().mainSkin.GetHandle());
 }
 
 void OnHelpClicked() {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <atomic>
 
-#include "cli/Batch.h"
-#include "cli/Convert.h"
+#include "batch/ConvertJob.h"
+#include "batch/Runner.h"
 #include "engine/JpegSettings.h"
 
 namespace app {
 
-using dropshrink::cli::Job;
-using dropshrink::cli::Verdict;
+using dropshrink::batch::Job;
+using dropshrink::batch::Verdict;
 
 struct WindowBatch::State {
   std::vector<Job> jobs;
@@ -36,21 +36,21 @@ WindowBatch::WindowBatch(std::vector<Job> jobs, Calls calls)
     : state_(std::make_shared<State>(std::move(jobs), std::move(calls))) {
   total_ = static_cast<std::size_t>(std::ranges::count(state_->jobs, Verdict::Pending,
                                                        [](const Job& job) { return job.verdict; }));
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = dropshrink::batch::DefaultThreads();
   // The runner is joined before the state can go, so it may hold it plainly.
   runner_ = std::jthread([state = state_.get(), weak = std::weak_ptr(state_), threads] {
-    dropshrink::cli::RunBatch(state->jobs, threads,
-                              {.convert =
-                                   [&](Job& job) {
-                                     if (job.verdict != Verdict::Pending) return;
-                                     dropshrink::cli::Convert(job, dropshrink::ConversionOptions{},
-                                                              false);
-                                     ++state->done;
-                                     if (const auto held = weak.lock()) PostProgress(held);
-                                   },
-                               .done = [](const Job&) {},
-                               .tick = [] {},
-                               .stopped = [state] { return state->stopped.load(); }});
+    dropshrink::batch::RunBatch(state->jobs, threads,
+                                {.convert =
+                                     [&](Job& job) {
+                                       if (job.verdict != Verdict::Pending) return;
+                                       dropshrink::batch::Convert(
+                                           job, dropshrink::ConversionOptions{}, false);
+                                       ++state->done;
+                                       if (const auto held = weak.lock()) PostProgress(held);
+                                     },
+                                 .done = [](const Job&) {},
+                                 .tick = [] {},
+                                 .stopped = [state] { return state->stopped.load(); }});
     platform::PostTask([weak] {
       if (const auto held = weak.lock()) held->calls.finished();
     });

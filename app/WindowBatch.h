@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/Job.h"
+#include "batch/Job.h"
 #include "platform/window/WindowHost.h"
 
 namespace app {
@@ -25,7 +25,7 @@ class WindowBatch {
   };
 
   // Made on the user-interface thread, whose event loop must run for the calls to come.
-  WindowBatch(std::vector<dropshrink::cli::Job> jobs, Calls calls);
+  WindowBatch(std::vector<dropshrink::batch::Job> jobs, Calls calls);
   // Stops the batch and waits for the pictures in flight, so none is left half-written.
   ~WindowBatch();
   WindowBatch(const WindowBatch&) = delete;
@@ -36,7 +36,7 @@ class WindowBatch {
   // The pictures to convert when the batch began.
   std::size_t Total() const { return total_; }
   // Complete once `finished` has been called.
-  const std::vector<dropshrink::cli::Job>& Jobs() const;
+  const std::vector<dropshrink::batch::Job>& Jobs() const;
 
  private:
   struct State;

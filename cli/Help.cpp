@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "batch/PictureFormats.h"
 #include "cli/Options.h"
+#include "platform/files/WordWrap.h"
 
 namespace dropshrink::cli {
 namespace {
@@ -11,40 +13,31 @@ constexpr std::size_t kWidth = 79;
 constexpr std::string_view kIndent = "       ";
 constexpr std::string_view kOptionIndent = "              ";
 
-// The words of `text` on lines no wider than kWidth, each starting with `indent`.
 std::string Wrapped(std::string_view text, std::string_view indent) {
-  std::string out;
-  std::string line(indent);
-  while (!text.empty()) {
-    const std::size_t end = text.find(' ');
-    const std::string_view word = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
-      out += line + "\n";
-      line = indent;
-    }
-    if (line.size() > indent.size()) line += ' ';
-    line += word;
-  }
-  return out + line + "\n";
+  return platform::WrapWords(text, indent, kWidth);
 }
 
-constexpr std::string_view kDescription[] = {
-    "Converts pictures to JPEG files with the settings of the DropShrink window.",
-    "Each PATH is a picture or a folder. A folder is converted as if it had been dropped on the "
-    "window: the files directly in it (with -r, in its subfolders too) whose names end in .jpg, "
-    ".jpeg, .bmp, .tif, .tiff, .png, .pcx, .pcd, .heic, .heif, .avif or .webp, in any letter "
-    "case; its other files are "
-    "ignored. The folder is listed before anything is written, so outputs written into it are "
-    "not converted again. A file named on the command line with none of these endings is "
-    "reported as skipped.",
+std::string Walking() {
+  return "Each PATH is a picture or a folder. A folder is converted as if it had been dropped on "
+         "the window: the files directly in it (with -r, in its subfolders too) whose names end "
+         "in " +
+         batch::SuffixList(", ", " or ") +
+         ", in any letter case; its other files are ignored. The folder is listed before "
+         "anything is written, so outputs written into it are not converted again. A file named "
+         "on the command line with none of these endings is reported as skipped.";
+}
+
+constexpr std::string_view kPurpose =
+    "Converts pictures to JPEG files with the settings of the DropShrink window.";
+
+constexpr std::string_view kNaming =
     "Each output is named after its source without its last suffix: a.b.png gives a.b_压缩.jpg. It "
     "is written in colour at quality 75 with optimised Huffman tables and no smoothing, beside "
     "its source unless -o is given. An existing file of that name is replaced only once the new "
-    "one is complete. Sources that would write the same output are converted in the order given, "
-    "with a warning, so the last one's output is kept. An output that would replace its own "
-    "source is refused.",
-};
+    "one is complete. Sources that would write the same output, however its name is spelt, are "
+    "converted in the order given, so the output of the last one converted is kept; a warning "
+    "after the run says which. A source named again for the same output is converted once. An "
+    "output that would replace its own source is refused.";
 
 constexpr std::string_view kOutput[] = {
     "One line per file: source, output, result, the reason of a failure or skip in parentheses, "
@@ -104,10 +97,12 @@ std::string OptionsSection() {
 }  // namespace
 
 std::string HelpText() {
+  const std::string walking = Walking();
+  const std::string_view description[] = {kPurpose, walking, kNaming};
   return "NAME\n" +
          Wrapped("dropshrink-cli - shrink photographs by re-encoding them as JPEG", kIndent) +
          "\nSYNOPSIS\n" + Wrapped("dropshrink-cli [OPTION]... PATH...", kIndent) + "\n" +
-         Section("DESCRIPTION", kDescription) + OptionsSection() + Section("OUTPUT", kOutput) +
+         Section("DESCRIPTION", description) + OptionsSection() + Section("OUTPUT", kOutput) +
          Section("EXIT STATUS", kExitStatus, true);
 }
 

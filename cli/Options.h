@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/OutputPath.h"
+#include "batch/OutputName.h"
 #include "engine/ConversionOptions.h"
 
 namespace dropshrink::cli {
@@ -18,7 +18,7 @@ struct Options {
   // 0: one per processor.
   int jobs = 0;
   // Put between a source's base name and ".jpg"; the window's by default.
-  std::string suffix{app::kOutputSuffix.substr(0, app::kOutputSuffix.rfind('.'))};
+  std::string suffix{batch::kDefaultSuffix};
   bool dryRun = false;
   bool skipLarger = false;
   // Each output takes its source's access and modification times.

@@ -1,18 +1,17 @@
 // dropshrink-cli: the window's conversions from a shell.
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "cli/Batch.h"
-#include "cli/Convert.h"
+#include "batch/ConvertJob.h"
+#include "batch/Outcome.h"
+#include "batch/Plan.h"
+#include "batch/Quote.h"
+#include "batch/Report.h"
+#include "batch/Runner.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
-#include "cli/Plan.h"
 #include "cli/ProgressBar.h"
-#include "cli/Quote.h"
-#include "cli/Report.h"
 #include "platform/files/InterruptWatch.h"
 #include "platform/files/PartialFiles.h"
 #include "platform/files/Terminal.h"
@@ -20,6 +19,7 @@
 
 namespace {
 
+using namespace dropshrink::batch;
 using namespace dropshrink::cli;
 
 constexpr int kSomeFailed = 1;
@@ -49,12 +49,11 @@ void Report(const Job& job, const Options& options, Totals& totals) {
   }
 }
 
-void WarnAboutSharedDestinations(const std::vector<Job>& jobs) {
-  const std::vector<std::size_t> earlier = EarlierWithSameDestination(jobs);
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (earlier[i] == std::string::npos) continue;
+// Told once the jobs have run, so that it names the output that was in fact kept.
+void WarnAboutReplacedOutputs(const std::vector<Job>& jobs, bool dryRun) {
+  for (const ReplacedOutput& output : ReplacedOutputs(jobs, dryRun)) {
     std::fprintf(stderr, "dropshrink-cli: %s\n",
-                 SharedDestinationWarning(jobs[earlier[i]], jobs[i]).c_str());
+                 SharedDestinationWarning(jobs[output.replaced], jobs[output.kept]).c_str());
   }
 }
 
@@ -77,9 +76,7 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
   };
   draw();
 
-  const int threads = options.jobs > 0
-                          ? options.jobs
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = options.jobs > 0 ? options.jobs : DefaultThreads();
   RunBatch(jobs, threads,
            {.convert =
                 [&](Job& job) {
@@ -117,11 +114,14 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
 
-  Plan plan = MakePlan(options);
+  Plan plan = MakePlan({.paths = options.paths,
+                        .outputFolder = options.outputFolder,
+                        .recursive = options.recursive,
+                        .suffix = options.suffix,
+                        .dropped = false});
   for (const std::string& folder : plan.unreadableFolders) {
     std::fprintf(stderr, "dropshrink-cli: cannot read the folder %s\n", Quote(folder).c_str());
   }
-  WarnAboutSharedDestinations(plan.jobs);
 
   Totals totals;
   if (options.dryRun) {
@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
   } else {
     RunJobs(plan.jobs, options, totals);
   }
+  WarnAboutReplacedOutputs(plan.jobs, options.dryRun);
   if (!options.quiet) std::printf("%s\n", SummaryLine(totals, options.dryRun).c_str());
   return totals.failed == 0 && plan.unreadableFolders.empty() ? 0 : kSomeFailed;
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/TrailingSeparator.h"
+
 namespace platform {
 namespace {
 
@@ -52,8 +54,7 @@ std::string TempFolder() {
   } else {
     return {};
   }
-  if (dir.back() != kPathSeparator) dir += kPathSeparator;
-  return dir;
+  return WithTrailingSeparator(dir);
 }
 
 bool PathExists(const char* path) {

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include "platform/files/PartialFiles.h"
+#include "platform/files/TrailingSeparator.h"
 
 namespace platform {
 
 TempFile CreateTempFile(std::string_view folder, std::string_view prefix, TempFileAccess access) {
-  std::string stem(folder);
-  if (!stem.empty() && stem.back() != kPathSeparator) stem += kPathSeparator;
+  std::string stem = WithTrailingSeparator(folder);
   stem += prefix;
   const mode_t mode = access == TempFileAccess::OwnerOnly ? 0600 : 0666;
   FileHandle file = kNoFile;

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "app/Application.h"
-#include "app/DropHandling.h"
-#include "app/Globals.h"
+#include "app/DropFlow.h"
 #include "app/StatusPictures.h"
+#include "app/WindowObjects.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
@@ -46,16 +46,18 @@ std::string ScriptedFolderBrowser::Browse(const platform::FolderBrowseRequest& r
 
 void RecordingPresenter::Present(platform::WindowHandle window, const platform::Picture& picture) {
   HeadlessPresenter::Present(window, picture);
-  if (!app::StatusPicture || platform::GetParent(app::StatusPicture->GetHandle()) != window) return;
-  const auto image = app::StatusPicture->GetProperty("PngControl_BackImage");
+  if (!app::WindowObjectsAlive()) return;
+  const skin::PngPictureBox& status = app::Objects().statusPicture;
+  if (platform::GetParent(status.GetHandle()) != window) return;
+  const auto image = status.GetProperty("PngControl_BackImage");
   const auto pixels = platform::ReadPicture(image).value_or(platform::Picture{}).pixels;
   std::string name = "other";
   for (const auto& [known, knownPixels] : StatusPixels()) {
     if (knownPixels == pixels) name = known;
   }
-  if (name == "other" && app::Batch) {
+  if (const app::WindowBatch* batch = app::Objects().drops.Batch(); name == "other" && batch) {
     // A progress picture, told by drawing each count it may show.
-    const std::size_t total = app::Batch->Total();
+    const std::size_t total = batch->Total();
     for (std::size_t done = 0; done <= total && name == "other"; ++done) {
       const platform::ImageHandle drawn = app::ProgressPicture(done, total);
       if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {

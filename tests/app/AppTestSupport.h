@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/window/FolderBrowser.h"
-#include "platform/window/HeadlessPresenter.h"
 #include "platform/window/TextList.h"
 #include "platform/window/WindowTable.h"
+#include "tests/support/HeadlessPresenter.h"
 #include "tests/support/ScopedTempDir.h"
 
 namespace apptest {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
-#include "app/DropHandling.h"
+#include "app/DropFlow.h"
 #include "platform/window/WindowHost.h"
 #include "tests/support/Files.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/Globals.h"
+#include "app/WindowObjects.h"
 #include "platform/window/ImageOwners.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/WindowHost.h"
@@ -51,7 +51,7 @@ TEST_F(WindowsTest, CloseAreaEndsTheProgram) {
   EXPECT_FALSE(platform::IsWindow(main_));
   platform::RunMessageLoop();
   EXPECT_EQ(presenter_.AbandonedLoops(), 0);
-  EXPECT_FALSE(app::MainSkin) << "the exit routine ran";
+  EXPECT_FALSE(app::WindowObjectsAlive()) << "the exit routine ran";
 }
 
 TEST_F(WindowsTest, MinimizeAreaMinimizes) {
@@ -73,7 +73,7 @@ TEST_F(WindowsTest, HelpOpensModallyTwiceInARowAndItsOkAreaClosesIt) {
     presenter_.Script([&] {
       help = HelpWindow();
       ASSERT_NE(help, 0u);
-      EXPECT_EQ(app::HelpSkin->GetHandle(), help);
+      EXPECT_EQ(app::Objects().helpSkin.GetHandle(), help);
       EXPECT_EQ(platform::GetWindowRect(help), (platform::Rect{50, 50, 511, 150}));
       const platform::Picture* shown = presenter_.LastPicture(help);
       ASSERT_NE(shown, nullptr);
@@ -143,7 +143,7 @@ TEST_F(WindowsTest, OpeningHelpAHundredTimesLeavesNoImageBehind) {
   EXPECT_EQ(presenter_.AbandonedLoops(), 0);
   EXPECT_EQ(platform::CountImages(), images);
   const platform::Picture before = *presenter_.LastPicture(main_);
-  app::MainSkin->Refresh();
+  app::Objects().mainSkin.Refresh();
   EXPECT_TRUE(presenter_.LastPicture(main_)->pixels == before.pixels);
 }
 

@@ -551,6 +551,61 @@ TEST(CliTest, SourcesSharingAnOutputRunInListOrder) {
   EXPECT_TRUE(ReadBytes(dir.File("both/a_压缩.jpg")) == ReadBytes(dir.File("alone/a_压缩.jpg")));
 }
 
+// One output reached by several spellings is one output: the jobs that write it run in list order,
+// and the warning, given once they have run, names the output that was in fact kept. A source
+// named again for its own output is converted once.
+TEST(CliTest, OneOutputHoweverItsNameIsSpelt) {
+  const struct Case {
+    std::string arguments;
+    // The source whose output the destination must hold, byte for byte.
+    std::string kept;
+    std::string destination;
+    int status;
+    std::string summary;
+    // A line of standard output, when one is to be there.
+    std::string line;
+    // The whole of standard error, but for lines of failed files.
+    std::string warnings;
+  } cases[] = {
+      // The earlier source is the slow one, so a parallel run that took the two names for two
+      // outputs would end with its output.
+      {"-j 2 ./a/x.bmp a/x.jpg", "a/x.jpg", "a/x_压缩.jpg", 0, "2 converted, 0 failed, 0 skipped",
+       "",
+       "dropshrink-cli: warning: ./a/x.bmp and a/x.jpg both write a/x_压缩.jpg; the output of "
+       "a/x.jpg is kept\n"},
+      {"a/../a/x.jpg a/x.jpg ./a/x.jpg", "a/x.jpg", "a/x_压缩.jpg", 0,
+       "1 converted, 0 failed, 2 skipped",
+       "./a/x.jpg -> ./a/x_压缩.jpg: Skipped (the same file as a/../a/x.jpg, named before)", ""},
+      // The later source fails: the earlier one's output is kept, and no warning says otherwise.
+      {"-j 2 a/x.bmp a/x.png", "a/x.bmp", "a/x_压缩.jpg", 1, "1 converted, 1 failed, 0 skipped", "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScopedTempDir dir;
+    std::filesystem::create_directory(dir.Path() / "a");
+    std::filesystem::create_directory(dir.Path() / "alone");
+    testing::WriteBytes(dir.File("a/x.bmp"), testing::Bitmap24(testing::PhotoLike(1600, 1200, 3)));
+    WritePhotoLike(dir.File("a/x.jpg"), true);
+    testing::WriteBytes(dir.File("a/x.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0});
+    const std::string cd = "cd " + dir.Path().string() + " && ";
+    ASSERT_EQ(RunCommand(cd + Cli() + " -o alone " + c.kept).status, 0);
+
+    const SplitRun run = RunSplit(cd + Cli() + " " + c.arguments, dir.File("err"));
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    std::string warnings;
+    for (std::size_t at = 0, end; at < run.err.size(); at = end + 1) {
+      end = run.err.find('\n', at);
+      const std::string line = run.err.substr(at, end - at + 1);
+      if (line.starts_with("dropshrink-cli: ")) warnings += line;
+    }
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_TRUE(ReadBytes(dir.File(c.destination)) == ReadBytes(dir.File("alone/x_压缩.jpg")));
+  }
+}
+
 // Every file below `top` with its bytes, links as the text they hold.
 std::map<std::string, testing::Bytes> Contents(const std::filesystem::path& top) {
   std::map<std::string, testing::Bytes> contents;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/window/HeadlessPresenter.h"
+#include "tests/support/HeadlessPresenter.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/Picture.h"
 #include "platform/window/WindowTable.h"

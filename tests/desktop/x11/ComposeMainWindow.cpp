@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "platform/window/HeadlessPresenter.h"
+#include "tests/support/HeadlessPresenter.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/WindowHost.h"
 

@@ -1,0 +1,66 @@
+#include "batch/DropPlan.h"
+
+#include "batch/FolderWalk.h"
+#include "batch/OutputName.h"
+#include "platform/files/Files.h"
+
+namespace dropshrink::batch {
+namespace {
+
+// An empty folder, or one of our outputs only, still says why nothing came of it.
+std::vector<std::string> FilesOfLoneFolder(const std::string& folder, const std::string& suffix,
+                                           std::vector<Job>& skipped) {
+  const FolderTree tree = WalkFolderTree(folder, false);
+  if (!tree.unreadable.empty()) {
+    skipped.push_back(SkippedJob(folder, "cannot read the folder"));
+    return {};
+  }
+  std::vector<std::string> files;
+  for (const WalkedFile& file : tree.files) {
+    if (!IsShrunkCopy(file.path, suffix)) files.push_back(file.path);
+  }
+  if (files.empty()) {
+    skipped.push_back(SkippedJob(folder, tree.files.empty() ? "no files in the folder"
+                                                            : "only shrunk copies in the folder"));
+  }
+  return files;
+}
+
+}  // namespace
+
+Plan PlanDrop(const PlanRequest& request) {
+  const std::vector<std::string>& items = request.paths;
+  PlanRequest files = request;
+  files.dropped = false;
+  files.paths.clear();
+  if (items.size() == 1 && platform::IsFolder(items.front().c_str())) {
+    Plan skipped;
+    files.paths = FilesOfLoneFolder(items.front(), request.suffix, skipped.jobs);
+    return files.paths.empty() ? skipped : MakePlan(files);
+  }
+  std::vector<bool> isFolder;
+  for (const std::string& item : items) {
+    isFolder.push_back(platform::IsFolder(item.c_str()));
+    if (!isFolder.back()) files.paths.push_back(item);
+  }
+  // Planned together, so that no output may replace any source of the drop. A path that names
+  // no folder gives exactly one job.
+  Plan planned = MakePlan(files);
+  Plan plan;
+  auto next = planned.jobs.begin();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (isFolder[i]) {
+      plan.jobs.push_back(SkippedJob(
+          items[i], "a folder among several dropped items: drop it alone to convert its pictures"));
+    } else if (next != planned.jobs.end()) {
+      plan.jobs.push_back(std::move(*next++));
+    }
+  }
+  // Only when an item changed from file to folder meanwhile.
+  plan.jobs.insert(plan.jobs.end(), std::make_move_iterator(next),
+                   std::make_move_iterator(planned.jobs.end()));
+  plan.unreadableFolders = std::move(planned.unreadableFolders);
+  return plan;
+}
+
+}  // namespace dropshrink::batch

@@ -1,0 +1,92 @@
+// Every place a user reads which pictures are taken names exactly the formats of the one table:
+// both programs' help, the manual, the README and the desktop entry's media types.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "batch/PictureFormats.h"
+#include "tests/cli/CliRun.h"
+
+namespace dropshrink::batch {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs of blanks and line ends as one blank, so that a list wrapped over lines still reads whole.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> AllSuffixes() {
+  std::vector<std::string> all;
+  for (const PictureFormat& format : PictureFormats()) {
+    all.insert(all.end(), format.suffixes.begin(), format.suffixes.end());
+  }
+  return all;
+}
+
+TEST(FormatListTest, HelpManualAndReadmeNameEveryFormat) {
+  const std::string cliHelp = OneLine(testing::Capture(DROPSHRINK_CLI " --help").output);
+  EXPECT_NE(cliHelp.find(SuffixList(", ", " or ") + ", in any letter case"), std::string::npos)
+      << cliHelp;
+
+  const std::vector<std::string> suffixes = AllSuffixes();
+  ASSERT_GE(suffixes.size(), 2u);
+  const std::size_t last = suffixes.size() - 1;
+
+  // In roff: ".BR .jpg ," for a suffix with a comma after it, ".B .avif" for the one before "or".
+  std::string manualList;
+  for (std::size_t i = 0; i + 1 < last; ++i) manualList += ".BR " + suffixes[i] + " ,\n";
+  manualList += ".B " + suffixes[last - 1] + "\nor\n.BR " + suffixes[last] + " ,\n";
+  EXPECT_NE(Read(DROPSHRINK_MAN_PAGE).find(manualList), std::string::npos) << manualList;
+
+  const std::string readme = OneLine(Read(DROPSHRINK_README));
+  EXPECT_NE(readme.find("Every " + FormatList(", ", " or ") + " picture"), std::string::npos);
+  std::string readmeList;
+  for (std::size_t i = 0; i < last; ++i) readmeList += "`" + suffixes[i] + "`, ";
+  readmeList.resize(readmeList.size() - 2);
+  readmeList += " or `" + suffixes[last] + "`";
+  EXPECT_NE(readme.find(readmeList), std::string::npos) << readmeList;
+
+#ifdef DROPSHRINK_WINDOW
+  const std::string windowHelp = OneLine(testing::Capture(DROPSHRINK_WINDOW " --help").output);
+  EXPECT_NE(windowHelp.find("every " + FormatList(", ", " and ") + " picture"), std::string::npos)
+      << windowHelp;
+#endif
+}
+
+TEST(FormatListTest, TheDesktopEntryOffersEveryMediaTypeOfTheTable) {
+  const std::string entry = Read(DROPSHRINK_DESKTOP_ENTRY);
+  const std::size_t line = entry.find("\nMimeType=");
+  ASSERT_NE(line, std::string::npos);
+  std::set<std::string> offered;
+  std::istringstream types(entry.substr(line + 10, entry.find('\n', line + 1) - line - 10));
+  for (std::string type; std::getline(types, type, ';');) {
+    if (type.starts_with("image/")) offered.insert(type);
+  }
+  std::set<std::string> table;
+  for (const PictureFormat& format : PictureFormats()) {
+    table.insert(format.mediaTypes.begin(), format.mediaTypes.end());
+  }
+  EXPECT_EQ(offered, table);
+}
+
+}  // namespace
+}  // namespace dropshrink::batch
