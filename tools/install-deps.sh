@@ -13,6 +13,7 @@ packages=(
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
+  dpkg-dev lintian appstream mmdebstrap
 )
 
 missing=()
