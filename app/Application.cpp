@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/ConversionSettings.h"
 #include "app/DropFlow.h"
 #include "app/MainWindow.h"
 #include "app/WindowObjects.h"
@@ -12,6 +13,7 @@ namespace app {
 
 platform::WindowHandle StartApplication() {
   CreateWindowObjects();
+  Objects().settings = ReadConversionSettings();
   platform::SetExitRoutine(DestroyWindowObjects);
   skin::StartSkinToolkit();
   return platform::LoadStartupWindow(MainWindowDefinition());

@@ -51,17 +51,21 @@ void OnFilesDropped(std::string& dropped) {
   Objects().drops.BeginDrop();
   TakeOutcomeAway();
 
-  const std::string outputFolder = ChooseDestination();
+  // Taken now: a change in the menu holds from the next drop on.
+  const dropshrink::batch::Settings settings = Objects().settings;
+  const std::string outputFolder = settings.besideSource ? std::string() : ChooseDestination();
   // Cancelling the browser ends the drop: there is nowhere to write to.
-  if (outputFolder.empty()) return;
+  if (!settings.besideSource && outputFolder.empty()) return;
 
   // Taken away before the batch starts, so that no drop lands while it runs.
   platform::SetDropsAccepted(Objects().mainSkin.GetHandle(), false);
   DropSession& drops = Objects().drops;
-  drops.Start(dropshrink::batch::MakePlan(
-                  {.paths = DroppedItems(dropped), .outputFolder = outputFolder, .dropped = true})
+  drops.Start(dropshrink::batch::MakePlan({.paths = DroppedItems(dropped),
+                                           .outputFolder = outputFolder,
+                                           .dropped = true,
+                                           .keepExisting = settings.keepExisting})
                   .jobs,
-              WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
+              settings, WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
   ShowStatusImage(ProgressPicture(0, drops.Batch()->Total()));
 }
 

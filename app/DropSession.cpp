@@ -4,8 +4,9 @@
 
 namespace app {
 
-void DropSession::Start(std::vector<dropshrink::batch::Job> jobs, WindowBatch::Calls calls) {
-  batch_ = std::make_unique<WindowBatch>(std::move(jobs), std::move(calls));
+void DropSession::Start(std::vector<dropshrink::batch::Job> jobs,
+                        const dropshrink::batch::Settings& settings, WindowBatch::Calls calls) {
+  batch_ = std::make_unique<WindowBatch>(std::move(jobs), settings, std::move(calls));
 }
 
 void DropSession::Stop() {

@@ -18,7 +18,8 @@ class DropSession {
   unsigned Drops() const { return drops_; }
 
   // Starts the drop's batch.
-  void Start(std::vector<dropshrink::batch::Job> jobs, WindowBatch::Calls calls);
+  void Start(std::vector<dropshrink::batch::Job> jobs, const dropshrink::batch::Settings& settings,
+             WindowBatch::Calls calls);
   // True from the batch's start to its end.
   bool Running() const { return batch_ != nullptr; }
   // Null when no batch runs.

@@ -2,6 +2,7 @@
 
 #include "app/DropFlow.h"
 #include "app/HelpWindow.h"
+#include "app/SettingsMenu.h"
 #include "app/WindowObjects.h"
 #include "resources/Pictures.h"
 
@@ -31,7 +32,8 @@ platform::WindowDefinition MainWindowDefinition() {
                       .rect = {20, 24, 380, 100},
                       .onLeftButtonUp = OnResultsClicked,
                       .visible = false}},
-          .dropTargets = {{kDropTargetName, "拖放对象", {136, 32, 166, 62}, OnFilesDropped}}};
+          .dropTargets = {{kDropTargetName, "拖放对象", {136, 32, 166, 62}, OnFilesDropped}},
+          .onContextMenu = OnMainWindowContextMenu};
 }
 
 void OnMainWindowCreated() {

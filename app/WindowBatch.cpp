@@ -5,7 +5,6 @@
 
 #include "batch/ConvertJob.h"
 #include "batch/Runner.h"
-#include "engine/JpegSettings.h"
 
 namespace app {
 
@@ -32,19 +31,21 @@ void WindowBatch::PostProgress(const std::shared_ptr<State>& state) {
   });
 }
 
-WindowBatch::WindowBatch(std::vector<Job> jobs, Calls calls)
+WindowBatch::WindowBatch(std::vector<Job> jobs, const dropshrink::batch::Settings& settings,
+                         Calls calls)
     : state_(std::make_shared<State>(std::move(jobs), std::move(calls))) {
   total_ = static_cast<std::size_t>(std::ranges::count(state_->jobs, Verdict::Pending,
                                                        [](const Job& job) { return job.verdict; }));
   const int threads = dropshrink::batch::DefaultThreads();
   // The runner is joined before the state can go, so it may hold it plainly.
-  runner_ = std::jthread([state = state_.get(), weak = std::weak_ptr(state_), threads] {
+  runner_ = std::jthread([state = state_.get(), weak = std::weak_ptr(state_), threads, settings] {
     dropshrink::batch::RunBatch(state->jobs, threads,
                                 {.convert =
                                      [&](Job& job) {
                                        if (job.verdict != Verdict::Pending) return;
-                                       dropshrink::batch::Convert(
-                                           job, dropshrink::ConversionOptions{}, false);
+                                       dropshrink::batch::Convert(job, settings.conversion,
+                                                                  settings.skipLarger,
+                                                                  settings.keepDates);
                                        ++state->done;
                                        if (const auto held = weak.lock()) PostProgress(held);
                                      },

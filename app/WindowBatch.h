@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/Job.h"
+#include "batch/Settings.h"
 #include "platform/window/WindowHost.h"
 
 namespace app {
@@ -25,7 +26,8 @@ class WindowBatch {
   };
 
   // Made on the user-interface thread, whose event loop must run for the calls to come.
-  WindowBatch(std::vector<dropshrink::batch::Job> jobs, Calls calls);
+  WindowBatch(std::vector<dropshrink::batch::Job> jobs, const dropshrink::batch::Settings& settings,
+              Calls calls);
   // Stops the batch and waits for the pictures in flight, so none is left half-written.
   ~WindowBatch();
   WindowBatch(const WindowBatch&) = delete;

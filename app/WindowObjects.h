@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DropSession.h"
+#include "batch/Settings.h"
 #include "skin/PngPictureBox.h"
 #include "skin/SkinWindow.h"
 
@@ -12,6 +13,8 @@ struct WindowObjects {
   skin::SkinWindow mainSkin;
   skin::PngPictureBox statusPicture;
   skin::SkinWindow helpSkin;
+  // The conversion settings the next drop takes.
+  dropshrink::batch::Settings settings;
   // Last, so that it goes first: its batch is waited for while the skins are still there.
   DropSession drops;
 };

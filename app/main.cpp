@@ -25,7 +25,9 @@ std::string HelpText() {
                  "optimised Huffman tables).",
              "", 79) +
          "PATHs given are taken as if dropped on the window (a file manager's Open With).\n"
-         "Click Help for help, - to minimise, X to quit. For scripts, see dropshrink-cli.\n";
+         "Click Help for help, - to minimise, X to quit. Right-click the window (or press\n"
+         "the Menu key) for the size, quality and other settings; they are kept in\n"
+         "$XDG_CONFIG_HOME/dropshrink/dropshrink.conf. For scripts, see dropshrink-cli.\n";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/desktop/DesktopContextMenu.h"
 #include "platform/desktop/DesktopFolderBrowser.h"
 #include "platform/desktop/DesktopPresenter.h"
 #include "platform/desktop/DesktopTextList.h"
@@ -21,9 +22,11 @@ struct DesktopSession::Parts {
   DesktopPresenter presenter;
   DesktopFolderBrowser browser;
   DesktopTextList textList;
+  DesktopContextMenu menu;
   PresenterBinding presenterBinding{presenter};
   FolderBrowserBinding browserBinding{browser};
   TextListViewerBinding textListBinding{textList};
+  ContextMenuBinding menuBinding{menu};
 };
 
 DesktopSession::DesktopSession(int& argc, char** argv)

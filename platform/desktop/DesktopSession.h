@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// The program on the desktop: Qt's application object (named "dropshrink"), the desktop presenter
-// and the desktop folder browser, both bound as the current ones while the session lives. main()
-// makes it first; argc and argv must outlive it.
+// The program on the desktop: Qt's application object (named "dropshrink"), the desktop presenter,
+// folder browser, text list and menu, each bound as the current one while the session lives.
+// main() makes it first; argc and argv must outlive it.
 class DesktopSession {
  public:
   DesktopSession(int& argc, char** argv);

@@ -1,6 +1,7 @@
 #include "platform/desktop/PresentedWindow.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -146,8 +147,25 @@ void PresentedWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PresentedWindow::keyPressEvent(QKeyEvent* event) {
+  const bool shiftF10 =
+      event->key() == Qt::Key_F10 && event->modifiers() == Qt::KeyboardModifiers(Qt::ShiftModifier);
+  if (event->key() == Qt::Key_Menu || shiftF10) {
+    // Where the keyboard's menu of a window without a focus point usually opens: near its corner.
+    return AskForMenu(mapToGlobal(QPoint(width() / 4, height() / 4)));
+  }
   if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
   owner_.Dispatch(window_, kMessageKeyDown, kKeyEscape, 0);
+}
+
+void PresentedWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // The keys are taken above, where Shift+F10 is too, so that no key opens the menu twice.
+  if (event->reason() != QContextMenuEvent::Mouse) return event->ignore();
+  event->accept();
+  AskForMenu(event->globalPos());
+}
+
+void PresentedWindow::AskForMenu(QPoint screen) {
+  owner_.Dispatch(window_, kMessageContextMenu, 0, PackPoint({screen.x(), screen.y()}));
 }
 
 bool PresentedWindow::TakesDrag(const QDropEvent& event) const {

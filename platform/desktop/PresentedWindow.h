@@ -48,6 +48,7 @@ class PresentedWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -55,6 +56,7 @@ class PresentedWindow : public QWidget {
  private:
   void FollowVisibility(std::uint32_t style);
   bool TakesDrag(const QDropEvent& event) const;
+  void AskForMenu(QPoint screen);
 
   Owner& owner_;
   const WindowHandle window_;

@@ -14,6 +14,9 @@ inline constexpr Message kMessageLeftButtonUp = 5;
 // Local files were dropped on the window: lParam points to the got-file text (a std::string),
 // valid for the call.
 inline constexpr Message kMessageFilesDropped = 6;
+// The user asked for the window's menu (right button, the Menu key, Shift+F10): lParam is the
+// point of the screen it is to open at, packed as a button message's point.
+inline constexpr Message kMessageContextMenu = 7;
 // A key was pressed while the window had the keyboard: wParam is the key (kKey...).
 inline constexpr Message kMessageKeyDown = 0x100;
 // The first number free for a program's own messages.

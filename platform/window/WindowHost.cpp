@@ -119,6 +119,13 @@ MessageResult HostWindowProcedure(WindowHandle window, Message message, WParam w
       if (const auto handler = found->second.onEscape) handler();
       return 0;
     }
+    case kMessageContextMenu: {
+      const auto found = host.windows.find(window);
+      if (Blocked(window) || found == host.windows.end()) return 0;
+      // The handler may destroy the window and with it the definition it came from.
+      if (const auto handler = found->second.onContextMenu) handler(UnpackPoint(lParam));
+      return 0;
+    }
     case kMessageFilesDropped:
       if (!Blocked(window) && lParam != 0)
         DeliverDrop(window, *reinterpret_cast<std::string*>(lParam));

@@ -47,6 +47,8 @@ struct WindowDefinition {
   std::vector<DropTargetDefinition> dropTargets;
   // Escape pressed while the window has the keyboard.
   std::function<void()> onEscape = nullptr;
+  // The user asked for the window's menu, to open at this point of the screen.
+  std::function<void(Point screen)> onContextMenu = nullptr;
 };
 
 // Creates the window with its controls and raises its created event. The message loop runs

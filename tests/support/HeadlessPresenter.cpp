@@ -99,6 +99,10 @@ void HeadlessPresenter::Release(WindowHandle window, Point point) {
   SendMessage(window, kMessageLeftButtonUp, 0, PackPoint(point));
 }
 
+void HeadlessPresenter::AskForMenu(WindowHandle window, Point screen) {
+  SendMessage(window, kMessageContextMenu, 0, PackPoint(screen));
+}
+
 void HeadlessPresenter::Drop(WindowHandle window, std::string text) {
   SendMessage(window, kMessageFilesDropped, 0, reinterpret_cast<LParam>(&text));
 }

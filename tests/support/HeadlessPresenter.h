@@ -51,6 +51,8 @@ class HeadlessPresenter : public Presenter {
   void Release(WindowHandle window, Point point);
   // Local files dropped on the window, as the got-file text.
   void Drop(WindowHandle window, std::string text);
+  // The user asks for the window's menu at a point of the screen.
+  void AskForMenu(WindowHandle window, Point screen);
 
   // A step for the next event loop to run.
   void Script(std::function<void()> step) { script_.push_back(std::move(step)); }

@@ -112,6 +112,20 @@ drag_and_drop() {
   xdotool mousemove "${parking[@]}"
 }
 
+# drag_files LOG PATH...: drags the paths from a new drag source (drag_source, its log in LOG)
+# onto MainWindow.
+drag_files() {
+  local log=$1
+  shift
+  "$drag_source" "$source_x" "$source_y" "$@" >"$log" 2>&1 &
+  local source=$!
+  started+=("$source")
+  wait_until 20 "drag source on screen" has_window_of_size "$source" 120x80
+  drag_and_drop "$log"
+  kill "$source"
+  wait "$source" 2>/dev/null || true
+}
+
 # type_into_folder_dialog PID FOLDER: types the folder into the dialog titled 另存至 that the
 # process opened, without pressing Return.
 type_into_folder_dialog() {

@@ -225,13 +225,7 @@ echo "not a picture" >"$drop/notes.txt"
 drop_on_main() {
   local out=$1 log=$2
   shift 2
-  "$drag_source" "$source_x" "$source_y" "$@" >"$log" 2>&1 &
-  local source=$!
-  started+=("$source")
-  wait_until 20 "drag source on screen" has_window_of_size "$source" 120x80
-  drag_and_drop "$log"
-  kill "$source"
-  wait "$source" 2>/dev/null || true
+  drag_files "$log" "$@"
   mkdir -p "$out"
   choose_folder "$out"
 }

@@ -1,0 +1,228 @@
+#include "app/SettingsMenu.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ConversionSettings.h"
+#include "app/DropFlow.h"
+#include "app/WindowObjects.h"
+#include "batch/OptionValues.h"
+#include "platform/window/ContextMenu.h"
+
+namespace app {
+namespace {
+
+using dropshrink::batch::Settings;
+using platform::MenuItem;
+
+// A choice of the menu: changes the settings, false when the user took it back.
+using Choice = std::function<bool(Settings&)>;
+
+// The menu's items and what choosing each one does, by item id.
+class MenuBuilder {
+ public:
+  MenuItem Item(std::string text, Choice choice, bool checkable = false, bool checked = false) {
+    choices_.push_back(std::move(choice));
+    return {.text = std::move(text),
+            .id = static_cast<int>(choices_.size() - 1),
+            .checkable = checkable,
+            .checked = checked};
+  }
+  // One of several exclusive values of a setting.
+  MenuItem Value(std::string text, bool current, Choice choice) {
+    return Item(std::move(text), std::move(choice), true, current);
+  }
+  // A switch of the setting of this name.
+  MenuItem Switch(std::string text, const char* name, bool on) {
+    return Item(
+        std::move(text),
+        [name, on](Settings& s) { return SetNamed(s, name, on ? "false" : "true").empty(); }, true,
+        on);
+  }
+  const std::vector<Choice>& Choices() const { return choices_; }
+
+ private:
+  std::vector<Choice> choices_;
+};
+
+// A named setting set to a preset value.
+Choice Preset(const char* name, std::string value) {
+  return [name, value](Settings& s) { return SetNamed(s, name, value).empty(); };
+}
+
+// Asks for a value of the named setting, as its option takes it, until one is taken or the user
+// cancels; the reason of a refusal is shown with the question.
+Choice Custom(const char* name, std::string title, std::string what, std::string current) {
+  return [=](Settings& settings) {
+    platform::ValueRequest request{.title = title, .label = what, .value = current};
+    while (const std::optional<std::string> value = platform::AskForValue(request)) {
+      Settings changed = settings;
+      std::string error = SetNamed(changed, name, *value);
+      if (error.empty()) error = Conflict(changed);
+      if (error.empty()) {
+        settings = changed;
+        return true;
+      }
+      request.label = what + "\n\n" + error;
+      request.value = *value;
+    }
+    return false;
+  };
+}
+
+std::string FitText(const Settings& s) {
+  return s.conversion.fitWidth == 0
+             ? "original"
+             : "fit " + dropshrink::batch::BoxText(s.conversion.fitWidth, s.conversion.fitHeight);
+}
+
+std::string BytesText(std::uint64_t bytes) {
+  const std::string text = dropshrink::batch::BytesText(bytes);
+  if (text.ends_with('K')) return text.substr(0, text.size() - 1) + " KB";
+  if (text.ends_with('M')) return text.substr(0, text.size() - 1) + " MB";
+  return text + " bytes";
+}
+
+// The last entry of a submenu of presets: a value of the user's own, marked while the current
+// value is none of the presets.
+void AddCustom(MenuBuilder& menu, MenuItem& item, bool preset, const std::string& current,
+               Choice ask) {
+  item.submenu.push_back({.separator = true});
+  item.submenu.push_back(
+      menu.Value(preset ? "&Custom..." : "&Custom (" + current + ")...", !preset, std::move(ask)));
+}
+
+MenuItem SizeMenu(MenuBuilder& menu, const Settings& s) {
+  const int side = s.conversion.fitWidth == s.conversion.fitHeight ? s.conversion.fitWidth : -1;
+  MenuItem size{.text = "&Size: " + FitText(s)};
+  size.submenu.push_back(menu.Value("&Original size", side == 0, [](Settings& c) {
+    c.conversion.fitWidth = c.conversion.fitHeight = 0;
+    return true;
+  }));
+  bool preset = side == 0;
+  // Each with its own key: 3, 2, 1, 8 and 0.
+  for (const auto& [side_, text] : {std::pair{3840, "Fit &3840"},
+                                    {2560, "Fit &2560"},
+                                    {1920, "Fit &1920"},
+                                    {1280, "Fit 12&80"},
+                                    {800, "Fit 80&0"}}) {
+    preset = preset || side == side_;
+    size.submenu.push_back(menu.Value(text, side == side_, Preset("fit", std::to_string(side_))));
+  }
+  AddCustom(
+      menu, size, preset, FitText(s),
+      Custom("fit", "Size",
+             "The box each picture is shrunk to fit, never enlarged: WxH, or N "
+             "for N by N (1 to 65500).",
+             preset ? "1600x1200"
+                    : dropshrink::batch::BoxText(s.conversion.fitWidth, s.conversion.fitHeight)));
+  return size;
+}
+
+MenuItem QualityMenu(MenuBuilder& menu, const Settings& s) {
+  const int quality = s.conversion.jpeg.quality;
+  MenuItem item{.text = "&Quality: " + std::to_string(quality)};
+  bool preset = false;
+  for (const auto& [value, text] : {std::pair{95, "&95"},
+                                    {90, "9&0"},
+                                    {85, "&85"},
+                                    {75, "&75 (default)"},
+                                    {60, "&60"},
+                                    {40, "&40"}}) {
+    preset = preset || quality == value;
+    item.submenu.push_back(menu.Value(text, quality == value, [value](Settings& c) {
+      c.conversion.jpeg.quality = value;
+      return true;
+    }));
+  }
+  AddCustom(menu, item, preset, std::to_string(quality),
+            Custom("quality", "Quality", "JPEG quality, 1 to 100.", std::to_string(quality)));
+  return item;
+}
+
+MenuItem TargetMenu(MenuBuilder& menu, const Settings& s) {
+  const std::uint64_t bytes = s.conversion.maxBytes;
+  MenuItem item{.text = "&Target size: " + (bytes == 0 ? std::string("off") : BytesText(bytes))};
+  // A budget lowers the quality as far as 10, so it needs a quality it can lower.
+  if (!Conflict([&] {
+         Settings probe = s;
+         probe.conversion.maxBytes = 1;
+         return probe;
+       }())
+           .empty()) {
+    item.submenu.push_back({.text = "Needs a quality of 10 or more"});
+    return item;
+  }
+  item.submenu.push_back(menu.Value("&Off", bytes == 0, [](Settings& c) {
+    c.conversion.maxBytes = 0;
+    return true;
+  }));
+  bool preset = bytes == 0;
+  for (const auto& [value, text] : {std::pair{std::uint64_t{200} << 10, "&200 KB"},
+                                    {std::uint64_t{500} << 10, "&500 KB"},
+                                    {std::uint64_t{1} << 20, "&1 MB"},
+                                    {std::uint64_t{2} << 20, "2 &MB"}}) {
+    preset = preset || bytes == value;
+    item.submenu.push_back(
+        menu.Value(text, bytes == value, Preset("max-bytes", dropshrink::batch::BytesText(value))));
+  }
+  AddCustom(
+      menu, item, preset, BytesText(bytes),
+      Custom("max-bytes", "Target size",
+             "The most bytes each output may take; its quality is lowered as far as 10 to fit. "
+             "A number, with K after it for 1024 bytes or M for 1048576.",
+             bytes == 0 ? "500K" : dropshrink::batch::BytesText(bytes)));
+  return item;
+}
+
+std::vector<MenuItem> Items(MenuBuilder& menu, const Settings& s) {
+  std::vector<MenuItem> items;
+  if (BatchRunning()) {
+    items.push_back({.text = "These apply to the next drop"});
+    items.push_back({.separator = true});
+  }
+  items.push_back(SizeMenu(menu, s));
+  items.push_back(QualityMenu(menu, s));
+  items.push_back(TargetMenu(menu, s));
+  items.push_back({.separator = true});
+  items.push_back(menu.Switch("Keep &camera data", "keep-metadata", s.conversion.keepMetadata));
+  items.push_back(menu.Switch("Keep &dates", "keep-dates", s.keepDates));
+  items.push_back(menu.Switch("&Progressive", "progressive", s.conversion.jpeg.progressive));
+  items.push_back(menu.Switch("Skip when &larger than the original", "skip-larger", s.skipLarger));
+  items.push_back(menu.Switch("&Grey", "grey", s.conversion.jpeg.grey));
+  items.push_back({.separator = true});
+  items.push_back(
+      {.text = std::string("&Existing files: ") + (s.keepExisting ? "keep" : "replace"),
+       .submenu = {menu.Value("&Replace them", !s.keepExisting, Preset("keep-existing", "false")),
+                   menu.Value("&Keep them, skip the picture", s.keepExisting,
+                              Preset("keep-existing", "true"))}});
+  items.push_back(
+      {.text = std::string("Sa&ve: ") + (s.besideSource ? "beside each original" : "ask each time"),
+       .submenu = {
+           menu.Value("&Ask for a folder each time", !s.besideSource,
+                      Preset("beside-source", "false")),
+           menu.Value("&Beside each original", s.besideSource, Preset("beside-source", "true"))}});
+  return items;
+}
+
+}  // namespace
+
+void OnMainWindowContextMenu(platform::Point screen) {
+  MenuBuilder menu;
+  const std::vector<MenuItem> items = Items(menu, Objects().settings);
+  const std::optional<int> chosen = platform::ChooseFromMenu(screen, items);
+  // The window may have gone while the menu was open.
+  if (!chosen || !WindowObjectsAlive()) return;
+  Settings changed = Objects().settings;
+  if (!menu.Choices().at(static_cast<std::size_t>(*chosen))(changed) || !WindowObjectsAlive()) {
+    return;
+  }
+  Objects().settings = changed;
+  if (!WriteConversionSettings(changed)) {
+    std::fputs("dropshrink: the settings could not be written to the settings file\n", stderr);
+  }
+}
+
+}  // namespace app

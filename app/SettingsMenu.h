@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/window/Geometry.h"
+
+namespace app {
+
+// MainWindow's menu: the conversion settings with the current choices marked. A choice is kept
+// in the settings file at once and holds from the next drop on; a batch under way keeps the
+// settings it began with, and the menu says so.
+void OnMainWindowContextMenu(platform::Point screen);
+
+}  // namespace app

@@ -1,0 +1,146 @@
+// MainWindow's menu of settings, headless: what it shows, what a choice keeps in the settings file
+// beside what an older version kept there, values asked again until they can be read, and a
+// batch that keeps the settings it began with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/ConversionSettings.h"
+#include "app/DropFlow.h"
+#include "platform/window/Settings.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScriptedContextMenu.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using dropshrink::testing::ScriptedContextMenu;
+using Texts = std::vector<std::string>;
+
+Texts TextsOf(const std::vector<platform::MenuItem>& items) {
+  Texts texts;
+  for (const platform::MenuItem& item : items) {
+    if (!item.separator) texts.push_back(ScriptedContextMenu::Shown(item));
+  }
+  return texts;
+}
+
+const platform::MenuItem& Find(const std::vector<platform::MenuItem>& items,
+                               const std::string& text) {
+  for (const platform::MenuItem& item : items) {
+    if (ScriptedContextMenu::Shown(item) == text) return item;
+  }
+  static const platform::MenuItem none{.text = "(none)"};
+  ADD_FAILURE() << "no item " << text;
+  return none;
+}
+
+// The number of colour components of a JPEG file's frame; 0 when it has none.
+int Components(const fs::path& path) {
+  const auto bytes = dropshrink::testing::ReadBytes(path.string());
+  for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) return bytes[i + 9];
+  }
+  return 0;
+}
+
+class SettingsMenuTest : public AppTest {
+ protected:
+  SettingsMenuTest() {
+    fs::create_directory(in_);
+    fs::create_directory(out_);
+    browser_.answer = out_.string();
+  }
+
+  void OpenMenu() { presenter_.AskForMenu(main_, {100, 100}); }
+
+  const fs::path in_ = home_.Path() / "in";
+  const fs::path out_ = home_.Path() / "out";
+  ScriptedContextMenu menu_;
+  platform::ContextMenuBinding menuBinding_{menu_};
+};
+
+TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
+  // As the version before the settings kept it.
+  ASSERT_TRUE(platform::WriteSetting("lastDestination", out_.string()));
+  menu_.choices = {{"Size: original", "Fit 1920"}};
+  OpenMenu();
+  ASSERT_EQ(menu_.shown.size(), 1u);
+  EXPECT_EQ(TextsOf(menu_.shown[0]),
+            (Texts{"Size: original", "Quality: 75", "Target size: off", "Keep camera data",
+                   "Keep dates", "Progressive", "Skip when larger than the original", "Grey",
+                   "Existing files: replace", "Save: ask each time"}));
+  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"fit", "1920"}}));
+  EXPECT_EQ(platform::ReadSetting("lastDestination"), out_.string());
+
+  menu_.choices = {{"Keep dates"}};
+  OpenMenu();
+  const std::vector<platform::MenuItem>& shown = menu_.shown[1];
+  EXPECT_EQ(ScriptedContextMenu::Shown(shown[0]), "Size: fit 1920");
+  EXPECT_TRUE(Find(shown[0].submenu, "Fit 1920").checked);
+  EXPECT_FALSE(Find(shown[0].submenu, "Original size").checked);
+  EXPECT_FALSE(Find(shown, "Keep dates").checked);
+  OpenMenu();
+  EXPECT_TRUE(Find(menu_.shown[2], "Keep dates").checked);
+
+  const dropshrink::batch::Settings read = app::ReadConversionSettings();
+  EXPECT_EQ(read.conversion.fitWidth, 1920);
+  EXPECT_TRUE(read.keepDates);
+}
+
+TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
+  menu_.choices = {{"Quality: 75", "Custom..."}};
+  menu_.values = {"101", "6O", "60"};
+  OpenMenu();
+  ASSERT_EQ(menu_.asked.size(), 3u);
+  EXPECT_NE(menu_.asked[1].label.find("invalid quality '101': must be 1 to 100"), std::string::npos)
+      << menu_.asked[1].label;
+  EXPECT_EQ(menu_.asked[2].value, "6O");
+  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"quality", "60"}}));
+
+  // Cancelled: nothing changes.
+  menu_.choices = {{"Target size: off", "Custom..."}};
+  OpenMenu();
+  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"quality", "60"}}));
+
+  // A budget lowers the quality as far as 10: the two settings may not meet below it.
+  menu_.choices = {{"Target size: off", "500 KB"}, {"Quality: 60", "Custom..."}};
+  menu_.values = {"5"};
+  OpenMenu();
+  OpenMenu();
+  EXPECT_NE(menu_.asked.back().label.find("quality must be 10 or more"), std::string::npos);
+  EXPECT_EQ(platform::ReadSettingGroup("conversion"),
+            (platform::SettingGroup{{"max-bytes", "500K"}, {"quality", "60"}}));
+  menu_.choices = {{"Target size: 500 KB", "Off"}, {"Quality: 60", "Custom..."}};
+  menu_.values = {"5"};
+  OpenMenu();
+  OpenMenu();
+  OpenMenu();
+  EXPECT_EQ(TextsOf(Find(menu_.shown.back(), "Target size: off").submenu),
+            Texts{"Needs a quality of 10 or more"});
+}
+
+TEST_F(SettingsMenuTest, ABatchKeepsTheSettingsItBeganWith) {
+  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
+  CopySample("colour-jpeg.jpg", in_ / "b.jpg");
+  presenter_.Drop(main_, (in_ / "a.jpg").string());
+  ASSERT_TRUE(app::BatchRunning());
+  menu_.choices = {{"Grey"}, {"Save: ask each time", "Beside each original"}};
+  OpenMenu();
+  const platform::MenuItem& header = menu_.shown[0].front();
+  EXPECT_EQ(header.text, "These apply to the next drop");
+  EXPECT_LT(header.id, 0);
+  OpenMenu();
+  FinishBatch();
+  EXPECT_EQ(Components(out_ / "a_压缩.jpg"), 3);
+
+  Drop((in_ / "b.jpg").string());
+  EXPECT_EQ(browser_.asked.size(), 1u) << "no folder is asked for";
+  EXPECT_EQ(FilesIn(in_), (Texts{"a.jpg", "b.jpg", "b_压缩.jpg"}));
+  EXPECT_EQ(Components(in_ / "b_压缩.jpg"), 1);
+}
+
+}  // namespace
+}  // namespace apptest

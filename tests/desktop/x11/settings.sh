@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The window's settings as a user sets them: MainWindow's menu opened by the right button, the
+# Menu key and Shift+F10, its items chosen by their keys, a value typed into its prompt; the
+# choices kept in the settings file under dropshrink-cli's option names, taken again after a
+# restart, and a drop with them byte for byte what dropshrink-cli writes with those options, an
+# existing output kept. Then a hand-edited value the program cannot read: told once on standard
+# error, the default used, the window started. Every wait has a deadline.
+#
+# usage: settings.sh DROPSHRINK DRAG_SOURCE DROPSHRINK_CLI ARTEFACTS
+# Exits 77 (skipped) when a tool it needs is missing; tools/install-deps.sh installs them.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: settings.sh DROPSHRINK DRAG_SOURCE DROPSHRINK_CLI ARTEFACTS" >&2
+  exit 2
+fi
+dropshrink=$1 drag_source=$2 cli=$3 artefacts=$4
+
+for tool in Xvfb xdotool import convert cjpeg exiftool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+readonly main_x=50 main_y=50 main_size=400x100 close_label=(379 10)
+readonly parking=(1000 740)
+readonly source_x=600 source_y=400
+failure_shot=x11-settings-failure.png
+
+work=$(mktemp -d)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+start_x_server
+conf="$XDG_CONFIG_HOME/dropshrink/dropshrink.conf"
+xdotool mousemove "${parking[@]}"
+
+# start_app LOG: dropshrink with its two output streams in LOG; app is its process, main_id
+# MainWindow's window.
+start_app() {
+  "$dropshrink" >"$work/$1" 2>&1 &
+  app=$!
+  started+=("$app")
+  wait_until 20 "MainWindow ($main_size) on screen" has_window_of_size "$app" "$main_size"
+  main_id=$(windows_of_size "$app" "$main_size")
+}
+
+stop_app() {
+  xdotool mousemove $((main_x + close_label[0])) $((main_y + close_label[1])) click 1 \
+    mousemove "${parking[@]}"
+  wait_until 20 "dropshrink's exit after X" exited "$app"
+}
+
+# The process's visible windows other than MainWindow: the menus and their submenus.
+menus() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$id" = "$main_id" ] || echo "$id"
+  done
+}
+menus_open() { [ "$(menus | wc -l)" -ge "$1" ]; }
+no_menu_open() { [ -z "$(menus)" ]; }
+
+focus_main() {
+  xdotool windowfocus "$main_id"
+  main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main_id" ]; }
+  wait_until 10 "keyboard focus on MainWindow" main_focused
+}
+
+# open_menu HOW: the menu opened by the right button, or by a key (Menu, shift+F10).
+open_menu() {
+  if [ "$1" = right ]; then
+    # The pointer leaves at once: resting on an item, it would open that item's submenu.
+    xdotool mousemove $((main_x + 200)) $((main_y + 60)) click 3 mousemove "${parking[@]}"
+  else
+    focus_main
+    xdotool key "$1"
+  fi
+  wait_until 10 "the menu opened by $1" menus_open 1
+}
+
+# choose KEY...: each key chooses an item of the menu open last; each but the last opens a
+# submenu, which is waited for.
+choose() {
+  local open=1 key
+  for key in "${@:1:$#-1}"; do
+    xdotool key "$key"
+    open=$((open + 1))
+    wait_until 10 "the submenu of $key" menus_open "$open"
+  done
+  xdotool key "${*: -1}"
+}
+# choose_and_close KEY...: the choice closes the menu.
+choose_and_close() {
+  choose "$@"
+  wait_until 10 "the menu closed after its choice" no_menu_open
+}
+
+setting_is() { grep -qxF "$1" "$conf" 2>/dev/null; }
+expect_setting() { wait_until 10 "$1 in the settings file" setting_is "$1"; }
+
+# answer_prompt TITLE VALUE: types the value into the program's prompt of that title.
+answer_prompt() {
+  local prompt=
+  find_prompt() {
+    prompt=$(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null |
+      head -n 1)
+    [ -n "$prompt" ]
+  }
+  wait_until 10 "the prompt titled $1" find_prompt "$1"
+  xdotool windowfocus "$prompt"
+  prompt_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$prompt" ]; }
+  wait_until 10 "keyboard focus on the prompt" prompt_focused
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  wait_until 10 "the prompt closed" no_menu_open
+}
+
+# photo PATH: a photograph taken on its side, with the camera's data.
+photo() {
+  convert -size 800x600 -seed "$RANDOM" plasma:fractal -blur 0x1 -resize '2400x1800!' ppm:- |
+    cjpeg -quality 92 >"$1"
+  exiftool -q -overwrite_original -Make=DropShrinkTest -DateTimeOriginal='2021:06:05 04:03:02' \
+    -Orientation#=6 "$1"
+  touch -d '2021-06-05 04:03:02' "$1"
+}
+
+# same_as_cli OUTPUT SOURCE OPTION...: the window's output is byte for byte dropshrink-cli's with
+# these options, and its times are the source's when the options keep them.
+same_as_cli() {
+  local output=$1 source=$2
+  shift 2
+  rm -rf "$work/cli" && mkdir -p "$work/cli"
+  "$cli" --quiet -o "$work/cli" "$@" "$source" || fail "dropshrink-cli $* failed"
+  local name
+  name=$(basename "$output")
+  cmp -s "$output" "$work/cli/$name" || fail "$name differs from dropshrink-cli $*"
+  if [[ " $* " == *" --keep-dates "* ]]; then
+    [ "$(stat -c %Y "$output")" = "$(stat -c %Y "$source")" ] ||
+      fail "$name does not have its source's modification time"
+  fi
+}
+
+start_app first.log
+open_menu right
+import -window root "$artefacts/x11-settings-menu-default.png" 2>/dev/null || true
+choose_and_close s 1
+expect_setting fit=1920
+open_menu Menu
+choose q c
+answer_prompt Quality 60
+expect_setting quality=60
+open_menu shift+F10
+choose_and_close c
+expect_setting keep-metadata=true
+open_menu right
+choose_and_close d
+expect_setting keep-dates=true
+open_menu right
+choose_and_close p
+expect_setting progressive=true
+open_menu right
+choose_and_close e k
+expect_setting keep-existing=true
+open_menu right
+choose_and_close v b
+expect_setting beside-source=true
+open_menu right
+import -window root "$artefacts/x11-settings-menu.png" 2>/dev/null || true
+xdotool key Escape
+wait_until 10 "Escape closing the menu" no_menu_open
+grep -q '^\[conversion\]$' "$conf" || fail "no [conversion] group in the settings file"
+stop_app
+echo "the menu, by the right button, the Menu key and Shift+F10: $(grep -c = "$conf") settings kept"
+
+flags=(--fit 1920 -q 60 --keep-metadata --keep-dates --progressive --keep-existing)
+drop="$work/drop 照片"
+mkdir -p "$drop"
+photo "$drop/a.jpg"
+photo "$drop/b.jpg"
+printf 'older' >"$drop/b_压缩.jpg"
+start_app second.log
+drag_files "$work/source-1.log" "$drop/a.jpg" "$drop/b.jpg"
+ended() { grep -qF "$drop/b.jpg -> $drop/b_压缩.jpg: Skipped (destination exists)" "$work/second.log"; }
+wait_until 60 "the batch's end, b.jpg skipped" ended
+[ -f "$drop/a_压缩.jpg" ] || fail "no output beside a.jpg"
+[ "$(cat "$drop/b_压缩.jpg")" = older ] || fail "the existing b_压缩.jpg was replaced"
+same_as_cli "$drop/a_压缩.jpg" "$drop/a.jpg" "${flags[@]}"
+if xdotool search --all --pid "$app" --name '^另存至$' >/dev/null 2>&1; then
+  fail "a folder dialog was opened though outputs go beside the originals"
+fi
+stop_app
+echo "after a restart, a drop with the settings: as dropshrink-cli ${flags[*]}; b_压缩.jpg kept"
+
+sed -i 's/^quality=60$/quality=sixty/' "$conf"
+start_app third.log
+told() { [ "$(grep -c 'quality=' "$work/third.log")" -eq 1 ]; }
+wait_until 10 "the unreadable quality told on standard error" told
+grep -qF "[conversion] quality=sixty is not used" "$work/third.log" ||
+  fail "standard error does not name the key and value: $(cat "$work/third.log")"
+rm "$drop/a_压缩.jpg"
+drag_files "$work/source-2.log" "$drop/a.jpg"
+# Dated last, once written.
+dated() { [ -f "$drop/a_压缩.jpg" ] && [ "$(stat -c %Y "$drop/a_压缩.jpg")" = "$(stat -c %Y "$drop/a.jpg")" ]; }
+wait_until 60 "the output beside a.jpg, with its source's time" dated
+stop_app
+same_as_cli "$drop/a_压缩.jpg" "$drop/a.jpg" --fit 1920 --keep-metadata --keep-dates \
+  --progressive --keep-existing
+[ "$(grep -c 'quality=' "$work/third.log")" -eq 1 ] || fail "the bad value was told more than once"
+echo "a hand-edited quality=sixty: told once, quality 75 used, the window started"
