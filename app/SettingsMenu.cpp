@@ -103,13 +103,13 @@ MenuItem SizeMenu(MenuBuilder& menu, const Settings& s) {
   }));
   bool preset = side == 0;
   // Each with its own key: 3, 2, 1, 8 and 0.
-  for (const auto& [side_, text] : {std::pair{3840, "Fit &3840"},
-                                    {2560, "Fit &2560"},
-                                    {1920, "Fit &1920"},
-                                    {1280, "Fit 12&80"},
-                                    {800, "Fit 80&0"}}) {
-    preset = preset || side == side_;
-    size.submenu.push_back(menu.Value(text, side == side_, Preset("fit", std::to_string(side_))));
+  for (const auto& [box, text] : {std::pair{3840, "Fit &3840"},
+                                  {2560, "Fit &2560"},
+                                  {1920, "Fit &1920"},
+                                  {1280, "Fit 12&80"},
+                                  {800, "Fit 80&0"}}) {
+    preset = preset || side == box;
+    size.submenu.push_back(menu.Value(text, side == box, Preset("fit", std::to_string(box))));
   }
   AddCustom(
       menu, size, preset, FitText(s),
@@ -132,10 +132,8 @@ MenuItem QualityMenu(MenuBuilder& menu, const Settings& s) {
                                     {60, "&60"},
                                     {40, "&40"}}) {
     preset = preset || quality == value;
-    item.submenu.push_back(menu.Value(text, quality == value, [value](Settings& c) {
-      c.conversion.jpeg.quality = value;
-      return true;
-    }));
+    item.submenu.push_back(
+        menu.Value(text, quality == value, Preset("quality", std::to_string(value))));
   }
   AddCustom(menu, item, preset, std::to_string(quality),
             Custom("quality", "Quality", "JPEG quality, 1 to 100.", std::to_string(quality)));
@@ -146,12 +144,9 @@ MenuItem TargetMenu(MenuBuilder& menu, const Settings& s) {
   const std::uint64_t bytes = s.conversion.maxBytes;
   MenuItem item{.text = "&Target size: " + (bytes == 0 ? std::string("off") : BytesText(bytes))};
   // A budget lowers the quality as far as 10, so it needs a quality it can lower.
-  if (!Conflict([&] {
-         Settings probe = s;
-         probe.conversion.maxBytes = 1;
-         return probe;
-       }())
-           .empty()) {
+  Settings withBudget = s;
+  withBudget.conversion.maxBytes = 1;
+  if (!Conflict(withBudget).empty()) {
     item.submenu.push_back({.text = "Needs a quality of 10 or more"});
     return item;
   }

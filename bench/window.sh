@@ -5,11 +5,16 @@
 # last output), then `dropshrink-cli -o OUT FOLDER` (one conversion per processor) and
 # `dropshrink-cli -j 1 -o OUT FOLDER`. Every output is compared byte for byte with the first
 # run's. Prints the medians, the two ratios and the goals. See bench/README.md.
-# Usage: bench/window.sh [rounds]   (default 5; or ROUNDS=)
+# With a fit box (FIT=1920), the window has `fit=1920` in its settings file and dropshrink-cli is
+# given `--fit 1920`: the same setting through each front end.
+# Usage: bench/window.sh [rounds] [fit]   (default 5 and none; or ROUNDS=, FIT=)
 # Environment: BUILD_DIR (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-${ROUNDS:-5}}
+fit=${2:-${FIT:-}}
+cli_options=()
+[ -z "$fit" ] || cli_options=(--fit "$fit")
 build=${BUILD_DIR:-build}
 export LC_ALL=C.UTF-8 # a decimal point in every number printed or parsed
 
@@ -60,6 +65,10 @@ echo "$photos photos of 3000 x 2000 ($distinct distinct, $(du -sm "$folder" | cu
 
 start_x_server
 xvfb=${started[-1]}
+if [ -n "$fit" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/dropshrink"
+  printf '[conversion]\nfit=%s\n' "$fit" >"$XDG_CONFIG_HOME/dropshrink/dropshrink.conf"
+fi
 
 # The window as it looks with the drag hint, which it shows again once a batch is over. Without a
 # compositing manager X shows a translucent window's premultiplied colour: over black.
@@ -145,7 +154,7 @@ run_cli() {
   mkdir -p "$out"
   busy_before=$(busy_ticks)
   start=$(date +%s%N)
-  times=$( { TIMEFORMAT='%3R %3U %3S'; time "$cli" "$@" -o "$out" "$folder" >/dev/null 2>>"$work/cli.log"; } 2>&1) ||
+  times=$( { TIMEFORMAT='%3R %3U %3S'; time "$cli" "${cli_options[@]}" "$@" -o "$out" "$folder" >/dev/null 2>>"$work/cli.log"; } 2>&1) ||
     fail "dropshrink-cli $* -o $out failed"
   local w u s
   read -r w u s <<<"$times"
@@ -219,6 +228,7 @@ echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, built from $built_f
 echo "bench/window.sh $rounds; load average before the rounds $load_before, after $load_after;" \
   "processors idle $idle % of the rounds"
 echo "$photos JPEGs of 3000 x 2000 at quality 90; medians of $rounds runs; every output identical to dropshrink-cli's"
+[ -z "$fit" ] || echo "the window with fit=$fit in its settings file, dropshrink-cli with --fit $fit"
 echo "wall: window from Return in the folder dialog, dropshrink-cli from its start, to the last output"
 echo "CPU: the program's user + system time; X CPU: the X server's; others' CPU: the rest of the machine's"
 printf '\n%-28s %9s %9s %13s %9s %11s\n' tool wall CPU "first output" "X CPU" "others' CPU"

@@ -11,6 +11,7 @@ namespace platform {
 
 // One entry of a menu: a command, a line of text, a separator or a submenu.
 struct MenuItem {
+  // An & before a character makes it the item's key, shown underlined, as menus do.
   std::string text{};
   // What choosing it tells; an item without one (below 0) only shows its text.
   int id = -1;

@@ -84,7 +84,7 @@ start_x_server() {
 
 # exited PID: whether the process has ended (a zombie waiting for its parent counts).
 exited() {
-  [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" = Z ]
+  [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]
 }
 
 # drag_and_drop SOURCE_LOG: press on the drag source (x11_drag_source, at source_x, source_y),
