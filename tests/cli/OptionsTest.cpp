@@ -2,11 +2,13 @@
 // and the help page and the manual page, which must name every option the parser takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch/Settings.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
 
@@ -157,6 +159,21 @@ TEST(OptionsTest, ByteBudgetsTakeKAndMSuffixes) {
   EXPECT_TRUE(flags.options.settings.conversion.jpeg.progressive);
   EXPECT_TRUE(flags.options.settings.keepDates);
   EXPECT_TRUE(flags.options.settings.keepExisting);
+}
+
+// The window keeps its settings under the options' long names, with the values they take; only
+// beside-source, which the command line does whenever -o is not given, is the window's alone.
+TEST(OptionsTest, EverySettingOfTheWindowIsAnOptionOfTheSameName) {
+  for (const std::string_view name : batch::SettingNames()) {
+    SCOPED_TRACE(name);
+    if (name == "beside-source") continue;
+    const auto options = OptionList();
+    const auto option = std::ranges::find(options, name, &OptionHelp::longName);
+    ASSERT_NE(option, options.end());
+    EXPECT_EQ(batch::IsSwitch(name), option->value.empty());
+  }
+  EXPECT_EQ(std::ranges::find(OptionList(), "beside-source", &OptionHelp::longName),
+            OptionList().end());
 }
 
 std::string ManPage() {
