@@ -26,6 +26,11 @@ std::string MetadataWarning(MetadataLoss loss) {
 }
 
 void Record(Job& job, const ConversionOutcome& outcome) {
+  // A file that took the name meanwhile, as an earlier job's output of the same name does.
+  if (outcome.reason.failure == Failure::DestinationExists) {
+    Refuse(job, Failure::DestinationExists);
+    return;
+  }
   if (outcome.result != kSucceeded) {
     Fail(job, outcome.result, Describe(outcome.reason));
     return;
@@ -70,6 +75,17 @@ void Fail(Job& job, ConversionResult result, std::string reason) {
   job.verdict = Verdict::Failed;
   job.result = ConversionResultName(result);
   job.reason = std::move(reason);
+}
+
+void Refuse(Job& job, Failure refusal) {
+  const std::string reason = Describe({refusal, {}, {}});
+  if (refusal == Failure::DestinationExists && job.keepExisting) {
+    job.verdict = Verdict::Skipped;
+    job.result = kSkipped;
+    job.reason = reason;
+    return;
+  }
+  Fail(job, kWriteFailed, reason);
 }
 
 void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool keepDates) {

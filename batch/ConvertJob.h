@@ -11,6 +11,10 @@ namespace dropshrink::batch {
 // Marks the job failed with `result`, saying why.
 void Fail(Job& job, ConversionResult result, std::string reason);
 
+// Marks the job failed for a destination it may not write; skipped when it was asked to keep a
+// file found there.
+void Refuse(Job& job, Failure refusal);
+
 // Converts one pending job and records what became of it; a job already decided is left alone.
 // The output replaces only what the job's rules allow, judged again just before it takes its name.
 // With `skipLarger` the output is written beside the destination first and replaces it only when

@@ -28,6 +28,8 @@ struct Job {
   std::optional<std::uint64_t> sourceBytes;
   // What the output may replace: never a source of the run.
   platform::ReplaceRules replace;
+  // A file found at the destination skips the job instead of failing it.
+  bool keepExisting = false;
 
   Verdict verdict = Verdict::Pending;
   // The engine's name for the result ("Succeeded", "SourceMissing"), or "Skipped".

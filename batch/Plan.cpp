@@ -99,7 +99,9 @@ Plan MakePlan(const PlanRequest& request) {
     }
   }
   // An empty suffix names outputs like the photographs beside them.
-  GuardSources(plan.jobs, !request.suffix.empty());
+  GuardSources(plan.jobs, request.keepExisting     ? ExistingOutputs::Keep
+                          : request.suffix.empty() ? ExistingOutputs::Refuse
+                                                   : ExistingOutputs::Replace);
   SkipRepeatedSources(plan.jobs);
   return plan;
 }

@@ -20,6 +20,8 @@ struct PlanRequest {
   // what comes of nothing (a folder among several items, one empty or unreadable) is a skipped
   // job that says why.
   bool dropped = false;
+  // A file already at an output's name is kept and its picture skipped.
+  bool keepExisting = false;
 };
 
 struct Plan {

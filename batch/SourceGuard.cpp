@@ -8,7 +8,7 @@
 
 namespace dropshrink::batch {
 
-void GuardSources(std::vector<Job>& jobs, bool replaceExisting) {
+void GuardSources(std::vector<Job>& jobs, ExistingOutputs existing) {
   auto identities = std::make_shared<std::set<platform::FileIdentity>>();
   for (Job& job : jobs) {
     job.replace.source = platform::IdentityOf(job.source.c_str());
@@ -19,12 +19,13 @@ void GuardSources(std::vector<Job>& jobs, bool replaceExisting) {
   const std::shared_ptr<const std::set<platform::FileIdentity>> sources = std::move(identities);
   for (Job& job : jobs) {
     job.replace.runSources = sources;
-    job.replace.replaceExisting = replaceExisting;
+    job.replace.replaceExisting = existing == ExistingOutputs::Replace;
+    job.keepExisting = existing == ExistingOutputs::Keep;
     // A source that is not there fails for that when it is converted.
     if (job.verdict != Verdict::Pending || !job.replace.source) continue;
     if (const Failure refusal = DestinationRefusal(job.destination.c_str(), job.replace);
         refusal != Failure::None) {
-      Fail(job, kWriteFailed, Describe({refusal, {}, {}}));
+      Refuse(job, refusal);
     }
   }
 }

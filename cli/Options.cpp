@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdint>
 
-#include "engine/FitSize.h"
+#include "batch/OptionValues.h"
 
 namespace dropshrink::cli {
 namespace {
@@ -18,64 +16,17 @@ using Apply = std::string (*)(Options&, std::string_view value);
 struct OptionRow {
   OptionHelp help;
   Request request;
+  // Null for an option that is also a setting of the window: batch::SetNamed sets it by its long
+  // name, a switch with "true", so both front ends read a value alike.
   Apply apply;
 };
-
-std::string ParseNumber(std::string_view text, std::string_view what, int lowest, int highest,
-                        int& number) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest ||
-      value > highest) {
-    return "invalid " + std::string(what) + " '" + std::string(text) + "': must be " +
-           std::to_string(lowest) + " to " + std::to_string(highest);
-  }
-  number = value;
-  return {};
-}
-
-// Digits, then K for units of 1024 bytes or M for units of 1048576; from 1 to what 64 bits hold.
-std::string ParseBytes(std::string_view text, std::uint64_t& bytes) {
-  std::string_view digits = text;
-  std::uint64_t unit = 1;
-  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'M')) {
-    unit = digits.back() == 'K' ? 1024 : 1024 * 1024;
-    digits.remove_suffix(1);
-  }
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      value == 0 || value > UINT64_MAX / unit) {
-    return "invalid byte count '" + std::string(text) +
-           "': must be a whole number from 1, with K or M after it for 1024 or 1048576 bytes";
-  }
-  bytes = value * unit;
-  return {};
-}
-
-// "WxH", or "N" for a box of N by N.
-std::string ParseBox(std::string_view text, int& width, int& height) {
-  const std::size_t by = text.find('x');
-  const std::string error = "invalid box '" + std::string(text) +
-                            "': must be WxH or N, each 1 to " + std::to_string(kMaxFitSide);
-  int w = 0;
-  if (!ParseNumber(text.substr(0, by), "width", 1, kMaxFitSide, w).empty()) return error;
-  int h = w;
-  if (by != std::string_view::npos &&
-      !ParseNumber(text.substr(by + 1), "height", 1, kMaxFitSide, h).empty()) {
-    return error;
-  }
-  width = w;
-  height = h;
-  return {};
-}
 
 std::string Set(bool& flag, bool value) {
   flag = value;
   return {};
 }
 
-const std::array<OptionRow, 18> kOptions = {{
+const std::array<OptionRow, 19> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -85,42 +36,34 @@ const std::array<OptionRow, 18> kOptions = {{
        o.outputFolder = value;
        return {};
      }},
-    {{'q', "quality", "N", "JPEG quality, 1 to 100. Default 75."},
-     Request::Convert,
-     [](Options& o, std::string_view value) {
-       return ParseNumber(value, "quality", 1, 100, o.conversion.jpeg.quality);
-     }},
+    {{'q', "quality", "N", "JPEG quality, 1 to 100. Default 75."}, Request::Convert, nullptr},
     {{'\0', "grey", "", "Write one-component greyscale JPEG files instead of colour."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.grey, true); }},
+     nullptr},
     {{'\0', "smoothing", "N", "Input smoothing of the JPEG encoder, 0 (none, the default) to 100."},
      Request::Convert,
-     [](Options& o, std::string_view value) {
-       return ParseNumber(value, "smoothing", 0, 100, o.conversion.jpeg.smoothing);
-     }},
+     nullptr},
     {{'\0', "no-optimize", "",
       "Use the standard Huffman tables instead of computing optimal ones: faster, larger files."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.optimizeCoding, false); }},
+     nullptr},
     {{'\0', "progressive", "",
       "Write progressive JPEG files. Their Huffman tables are always optimised, so --no-optimize "
       "makes no difference to them."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.conversion.jpeg.progressive, true); }},
+     nullptr},
     {{'\0', "max-bytes", "N",
       "Write each output at the highest quality from -q down to 10 whose file takes at most N "
       "bytes; N may end in K (1024 bytes) or M (1048576 bytes). -q must then be 10 or more. A "
       "picture larger than N bytes even at quality 10 fails, and nothing is written for it."},
      Request::Convert,
-     [](Options& o, std::string_view value) { return ParseBytes(value, o.conversion.maxBytes); }},
+     nullptr},
     {{'\0', "fit", "WxH",
       "Shrink each picture, turned upright, to fit inside W by H pixels, keeping its shape; N "
       "alone is N by N. A picture already inside is written at its own size. W, H and N are 1 to "
       "65500."},
      Request::Convert,
-     [](Options& o, std::string_view value) {
-       return ParseBox(value, o.conversion.fitWidth, o.conversion.fitHeight);
-     }},
+     nullptr},
     {{'r', "recursive", "",
       "Walk the subfolders of every folder PATH too. With -o, each subfolder's outputs go into "
       "the same subfolder under DIR, made as needed. Links to folders inside a walked folder are "
@@ -132,7 +75,7 @@ const std::array<OptionRow, 18> kOptions = {{
     {{'j', "jobs", "N", "Convert N files at once, 1 to 256. Default: one per processor."},
      Request::Convert,
      [](Options& o, std::string_view value) {
-       return ParseNumber(value, "job count", 1, kMostJobs, o.jobs);
+       return batch::ParseNumber(value, "job count", 1, kMostJobs, o.jobs);
      }},
     {{'\0', "suffix", "TEXT",
       "Name each output <base>TEXT.jpg. Default _压缩. TEXT may be empty but may not hold a /; "
@@ -150,18 +93,23 @@ const std::array<OptionRow, 18> kOptions = {{
       "Keep no output larger than its source: such a file is reported as skipped, and an older "
       "output of that name stays as it was."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.skipLarger, true); }},
+     nullptr},
     {{'\0', "keep-dates", "",
       "Give each written output its source's access and modification times, as cp -p does. A "
       "file whose output was written but could not be dated fails."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.keepDates, true); }},
+     nullptr},
     {{'\0', "keep-metadata", "",
       "Carry the source's EXIF and XMP (date taken, camera, GPS and the like) into the output, "
       "with the orientation set to 1, the sizes set to the output's and no thumbnail. A source "
       "whose metadata cannot be read is still converted, with a warning."},
      Request::Convert,
-     [](Options& o, std::string_view) { return Set(o.conversion.keepMetadata, true); }},
+     nullptr},
+    {{'\0', "keep-existing", "",
+      "Leave a file already at an output's name as it is, and report its picture as skipped "
+      "with \"destination exists\"."},
+     Request::Convert,
+     nullptr},
     {{'\0', "quiet", "",
       "Print no line for a converted or skipped file, no summary and no progress bar; failures "
       "and warnings are still printed."},
@@ -185,6 +133,12 @@ const OptionRow* FindLong(std::string_view name) {
   const auto found = std::ranges::find_if(
       kOptions, [name](const OptionRow& o) { return o.help.longName == name; });
   return found == kOptions.end() ? nullptr : &*found;
+}
+
+std::string ApplyOption(const OptionRow& option, Options& options, std::string_view value) {
+  if (option.apply != nullptr) return option.apply(options, value);
+  return batch::SetNamed(options.settings, option.help.longName,
+                         option.help.value.empty() ? "true" : value);
 }
 
 ParsedArguments Refused(std::string error) {
@@ -236,7 +190,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
         return Refused("option '--" + std::string(name) + "' needs a value");
       }
       if (option->request != Request::Convert) return {option->request, {}, {}};
-      if (std::string error = option->apply(parsed.options, value); !error.empty()) {
+      if (std::string error = ApplyOption(*option, parsed.options, value); !error.empty()) {
         return Refused(std::move(error));
       }
       continue;
@@ -256,17 +210,14 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
         }
         at = argument.size();
       }
-      if (std::string error = option->apply(parsed.options, value); !error.empty()) {
+      if (std::string error = ApplyOption(*option, parsed.options, value); !error.empty()) {
         return Refused(std::move(error));
       }
     }
   }
   if (parsed.options.paths.empty()) return Refused("no PATH to convert");
-  const ConversionOptions& conversion = parsed.options.conversion;
-  if (conversion.maxBytes != 0 && conversion.jpeg.quality < kLowestBudgetQuality) {
-    return Refused("--max-bytes lowers the quality from -q down to " +
-                   std::to_string(kLowestBudgetQuality) + ": -q must be " +
-                   std::to_string(kLowestBudgetQuality) + " or more");
+  if (std::string conflict = batch::Conflict(parsed.options.settings); !conflict.empty()) {
+    return Refused(std::move(conflict));
   }
   return parsed;
 }

@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "batch/OutputName.h"
-#include "engine/ConversionOptions.h"
+#include "batch/Settings.h"
 
 namespace dropshrink::cli {
 
 struct Options {
   // Empty: each output beside its source.
   std::string outputFolder;
-  ConversionOptions conversion;
+  // What the options shared with the window's settings set.
+  batch::Settings settings;
   bool recursive = false;
   // 0: one per processor.
   int jobs = 0;
   // Put between a source's base name and ".jpg"; the window's by default.
   std::string suffix{batch::kDefaultSuffix};
   bool dryRun = false;
-  bool skipLarger = false;
-  // Each output takes its source's access and modification times.
-  bool keepDates = false;
   bool quiet = false;
   std::vector<std::string> paths;
 };

@@ -80,7 +80,8 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
   RunBatch(jobs, threads,
            {.convert =
                 [&](Job& job) {
-                  Convert(job, options.conversion, options.skipLarger, options.keepDates);
+                  Convert(job, options.settings.conversion, options.settings.skipLarger,
+                          options.settings.keepDates);
                 },
             .done =
                 [&](const Job& job) {
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
                         .outputFolder = options.outputFolder,
                         .recursive = options.recursive,
                         .suffix = options.suffix,
-                        .dropped = false});
+                        .dropped = false,
+                        .keepExisting = options.settings.keepExisting});
   for (const std::string& folder : plan.unreadableFolders) {
     std::fprintf(stderr, "dropshrink-cli: cannot read the folder %s\n", Quote(folder).c_str());
   }

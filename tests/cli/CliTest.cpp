@@ -943,6 +943,41 @@ TEST(CliTest, SkipLargerKeepsTheOlderOutput) {
   EXPECT_TRUE(FilesStartingWith(dir.File("out"), ".dropshrink-").empty());
 }
 
+// An existing file at an output's name stays as it is and its picture is skipped: one there before
+// the run (also under an empty suffix, which otherwise refuses it as a failure), and one an earlier
+// source of the same run wrote.
+TEST(CliTest, KeepExistingLeavesTheFileThereAndSkipsThePicture) {
+  ScopedTempDir dir;
+  WritePhotoLike(dir.File("a.jpg"), true);
+  testing::WriteBytes(dir.File("b.bmp"), testing::Bitmap24(testing::PhotoLike(64, 48, 3)));
+  WritePhotoLike(dir.File("b.jpg"), false);
+  std::filesystem::create_directory(dir.Path() / "out");
+  const testing::Bytes older = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+  testing::WriteBytes(dir.File("out/a_压缩.jpg"), older);
+  const std::string skipped = ": Skipped (destination exists)";
+
+  const SplitRun run = RunSplit("cd " + dir.Path().string() + " && " + Cli() +
+                                    " --keep-existing -j 2 -o out a.jpg b.bmp b.jpg",
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("out/a_压缩.jpg")) == older);
+  EXPECT_NE(run.out.find("a.jpg -> out/a_压缩.jpg" + skipped), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("b.jpg -> out/b_压缩.jpg" + skipped), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 converted, 0 failed, 2 skipped"), std::string::npos) << run.out;
+  EXPECT_TRUE(ReadBytes(dir.File("out/b_压缩.jpg")) ==
+              testing::CjpegReferenceOf(dir.File("b.bmp"), dir.File("reference.jpg"), {}));
+
+  const SplitRun beside = RunSplit(
+      "cd " + dir.Path().string() + " && " + Cli() + " --keep-existing --suffix '' b.bmp a.jpg",
+      dir.File("err"));
+  EXPECT_EQ(beside.status, 1) << beside.out << beside.err;
+  EXPECT_NE(beside.out.find("b.bmp -> b.jpg" + skipped), std::string::npos) << beside.out;
+  EXPECT_NE(beside.err.find("a.jpg -> a.jpg: WriteFailed (would replace a source picture)"),
+            std::string::npos)
+      << beside.err;
+  EXPECT_NE(beside.out.find("0 converted, 1 failed, 1 skipped"), std::string::npos) << beside.out;
+}
+
 // The size cjpeg writes for `source` at each quality, index by quality.
 std::vector<std::uint64_t> CjpegSizes(const std::string& source, const std::string& work,
                                       bool progressive) {

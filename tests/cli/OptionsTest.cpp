@@ -20,13 +20,14 @@ ParsedArguments Parse(const std::vector<std::string>& arguments) {
 TEST(OptionsTest, DefaultsAreTheWindowsSettings) {
   const ParsedArguments parsed = Parse({"photo.jpg"});
   ASSERT_EQ(parsed.request, Request::Convert);
-  EXPECT_EQ(parsed.options.conversion.jpeg, kApplicationSettings);
+  EXPECT_EQ(parsed.options.settings.conversion.jpeg, kApplicationSettings);
   EXPECT_EQ(parsed.options.suffix, "_压缩");
   EXPECT_EQ(parsed.options.outputFolder, "");
   EXPECT_EQ(parsed.options.jobs, 0);
-  EXPECT_EQ(parsed.options.conversion.maxBytes, 0u);
-  EXPECT_FALSE(parsed.options.recursive || parsed.options.dryRun || parsed.options.skipLarger ||
-               parsed.options.quiet || parsed.options.keepDates);
+  EXPECT_EQ(parsed.options.settings.conversion.maxBytes, 0u);
+  EXPECT_FALSE(parsed.options.recursive || parsed.options.dryRun ||
+               parsed.options.settings.skipLarger || parsed.options.quiet ||
+               parsed.options.settings.keepDates);
 }
 
 TEST(OptionsTest, GnuForms) {
@@ -34,8 +35,8 @@ TEST(OptionsTest, GnuForms) {
   ASSERT_EQ(grouped.request, Request::Convert) << grouped.error;
   EXPECT_TRUE(grouped.options.recursive);
   EXPECT_TRUE(grouped.options.dryRun);
-  EXPECT_TRUE(grouped.options.conversion.jpeg.grey);
-  EXPECT_EQ(grouped.options.conversion.jpeg.quality, 80);
+  EXPECT_TRUE(grouped.options.settings.conversion.jpeg.grey);
+  EXPECT_EQ(grouped.options.settings.conversion.jpeg.quality, 80);
   EXPECT_EQ(grouped.options.outputFolder, "out");
   EXPECT_EQ(grouped.options.paths, std::vector<std::string>{"x"});
 
@@ -43,7 +44,7 @@ TEST(OptionsTest, GnuForms) {
       Parse({"--quality=90", "--jobs", "3", "--suffix=", "--smoothing", "5", "--no-optimize",
              "-oout", "--", "-x", "--grey", "-"});
   ASSERT_EQ(longForms.request, Request::Convert) << longForms.error;
-  EXPECT_EQ(longForms.options.conversion.jpeg,
+  EXPECT_EQ(longForms.options.settings.conversion.jpeg,
             (JpegSettings{.grey = false, .quality = 90, .optimizeCoding = false, .smoothing = 5}));
   EXPECT_EQ(longForms.options.jobs, 3);
   EXPECT_EQ(longForms.options.suffix, "");
@@ -51,7 +52,7 @@ TEST(OptionsTest, GnuForms) {
   EXPECT_EQ(longForms.options.paths, (std::vector<std::string>{"-x", "--grey", "-"}));
 
   const ParsedArguments later = Parse({"-q", "70", "a", "-q", "60", "--output", "o", "b"});
-  EXPECT_EQ(later.options.conversion.jpeg.quality, 60);
+  EXPECT_EQ(later.options.settings.conversion.jpeg.quality, 60);
   EXPECT_EQ(later.options.paths, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -64,7 +65,8 @@ TEST(OptionsTest, FitTakesABoxOrOneSide) {
   for (const auto& [arguments, box] : boxes) {
     const ParsedArguments parsed = Parse(arguments);
     ASSERT_EQ(parsed.request, Request::Convert) << parsed.error;
-    EXPECT_EQ(std::pair(parsed.options.conversion.fitWidth, parsed.options.conversion.fitHeight),
+    EXPECT_EQ(std::pair(parsed.options.settings.conversion.fitWidth,
+                        parsed.options.settings.conversion.fitHeight),
               box);
   }
 }
@@ -148,12 +150,13 @@ TEST(OptionsTest, ByteBudgetsTakeKAndMSuffixes) {
     SCOPED_TRACE(c.arguments.back());
     const ParsedArguments parsed = Parse(c.arguments);
     ASSERT_EQ(parsed.request, Request::Convert) << parsed.error;
-    EXPECT_EQ(parsed.options.conversion.maxBytes, c.bytes);
+    EXPECT_EQ(parsed.options.settings.conversion.maxBytes, c.bytes);
   }
-  const ParsedArguments flags = Parse({"--progressive", "x", "--keep-dates"});
+  const ParsedArguments flags = Parse({"--progressive", "x", "--keep-dates", "--keep-existing"});
   ASSERT_EQ(flags.request, Request::Convert) << flags.error;
-  EXPECT_TRUE(flags.options.conversion.jpeg.progressive);
-  EXPECT_TRUE(flags.options.keepDates);
+  EXPECT_TRUE(flags.options.settings.conversion.jpeg.progressive);
+  EXPECT_TRUE(flags.options.settings.keepDates);
+  EXPECT_TRUE(flags.options.settings.keepExisting);
 }
 
 std::string ManPage() {
