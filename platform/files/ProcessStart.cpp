@@ -35,4 +35,8 @@ void PrepareProcess() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+int BrokenPipeStatus() {
+  return 128 + SIGPIPE;
+}
+
 }  // namespace platform

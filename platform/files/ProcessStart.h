@@ -9,4 +9,7 @@ namespace platform {
 // a word: the write that meets them fails with EPIPE or EFBIG and is reported like any other.
 void PrepareProcess();
 
+// The status a shell sees from a program a broken pipe ended: 128 + SIGPIPE.
+int BrokenPipeStatus();
+
 }  // namespace platform

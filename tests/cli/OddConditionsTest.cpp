@@ -81,7 +81,7 @@ TEST(OddConditionsTest, ClosedStandardStreamsTouchNoOutput) {
     std::filesystem::create_directory(out);
     const CommandRun run =
         Capture("bash -c 'exec " + std::string(closing) + "; exec \"$0\" \"$@\"' " + Cli() +
-                " -j 3 -o " + out + Joined(sources) + "; echo \"status $?\"");
+                " -j 3 -o " + out + Joined(sources) + " 2>/dev/null; echo \"status $?\"");
     EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
     for (int i = 0; i < 6; ++i) {
       const std::string name = "photo" + std::to_string(i) + "_压缩.jpg";
@@ -106,12 +106,17 @@ TEST(OddConditionsTest, AReportThatCannotBeWrittenIsAnError) {
             std::string::npos)
       << full.err;
 
-  constexpr int kPictures = 300;
+  // Enough work that the run is still under way when head leaves.
+  constexpr int kPictures = 400;
+  ASSERT_EQ(
+      RunCommand("convert " + dir.File("photo.bmp") + " -resize 400x300! " + dir.File("photo.jpg"))
+          .status,
+      0);
   std::filesystem::create_directory(dir.Path() / "many");
   std::filesystem::create_directory(dir.Path() / "out");
   for (int i = 0; i < kPictures; ++i) {
-    std::filesystem::copy_file(dir.File("photo.bmp"),
-                               dir.File("many/p" + std::to_string(i) + ".bmp"));
+    std::filesystem::copy_file(dir.File("photo.jpg"),
+                               dir.File("many/p" + std::to_string(i) + ".jpg"));
   }
   const CommandRun piped = Capture(
       "bash -c '\"$0\" -j 2 -o \"$1\" \"$2\" | head -2 >/dev/null; echo "
@@ -130,7 +135,7 @@ TEST(OddConditionsTest, AReportThatCannotBeWrittenIsAnError) {
 // the picture whose output would pass the limit fails, saying why, and the rest convert.
 TEST(OddConditionsTest, AFileSizeLimitFailsOnlyThePictureThatPassesIt) {
   ScopedTempDir dir;
-  // Grey noise: its store is 160000 bytes, its output at quality 100 about 169000.
+  // Grey noise: its store is 160000 bytes, its grey output at quality 100 about 169000.
   const std::string header = "P5\n400 400\n255\n";
   testing::Bytes noise(header.begin(), header.end());
   std::uint32_t state = 1;
@@ -143,7 +148,7 @@ TEST(OddConditionsTest, AFileSizeLimitFailsOnlyThePictureThatPassesIt) {
   testing::WriteBytes(dir.File("small.bmp"), testing::Bitmap24(testing::PhotoLike(64, 48, 3)));
   std::filesystem::create_directory(dir.Path() / "out");
   const SplitRun run =
-      RunSplit("prlimit --fsize=165000 " + Cli() + " -q 100 -o " + dir.File("out") + " " +
+      RunSplit("prlimit --fsize=165000 " + Cli() + " --grey -q 100 -o " + dir.File("out") + " " +
                    dir.File("noise.png") + " " + dir.File("small.bmp") + "; echo \"status $?\"",
                dir.File("err"));
   EXPECT_NE(run.out.find("status 1\n"), std::string::npos) << run.out << run.err;
