@@ -15,8 +15,9 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kApp1 = 0xE1;
 // Real files have a few hundred segments before their first scan at most (255 profile chunks);
-// past this many the search stops, with what it found.
-constexpr int kMostSegments = 4096;
+// past this many the search stops, with what it found, so a file of nothing but empty segments
+// costs no more than a moment.
+constexpr int kMostSegments = 65536;
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }

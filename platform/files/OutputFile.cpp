@@ -59,6 +59,20 @@ std::string NameUnnamed(FileHandle file, const std::string& folder) {
   });
 }
 
+// A second handle on an open file, which keeps its lock (flock) after the first is closed.
+class HeldLock {
+ public:
+  explicit HeldLock(FileHandle file) : file_(dup(file)) {}
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() {
+    if (file_ != kNoFile) close(file_);
+  }
+
+ private:
+  FileHandle file_;
+};
+
 OutputResult RefusalOf(DestinationVerdict verdict) {
   switch (verdict) {
     case DestinationVerdict::ReplacesSource:
@@ -186,6 +200,9 @@ OutputResult OutputFile::Commit() {
     if (partial_.empty()) return OutputResultOf(errno);
     partials.Add(partial_);
   }
+  // The file's lock outlives the stream until the rename: a named file nobody holds may be taken
+  // for a dead run's leftover by a run that cannot see this process (another pid namespace).
+  const HeldLock lock(fileno(stream_));
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (closed != 0) return OutputResultOf(errno);

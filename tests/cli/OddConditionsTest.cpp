@@ -207,8 +207,11 @@ TEST(OddConditionsTest, ALaterRunRemovesWhatAKilledRunLeft) {
     ASSERT_EQ(chown(dir.File(kept[2]).c_str(), 65534, 65534), 0);
   }
   // Two live holders of locks, as a run alive in another pid namespace would be.
-  const std::string holders = "flock -o " + dir.File(kept[1]) + " sleep 30 & one=$!; flock -o " +
-                              dir.File("RVKCLASS6.tmp") + " sleep 30 & two=$!; sleep 0.3; ";
+  const auto holder = [&](const std::string& name) {
+    return "(exec 9<" + dir.File(name) + " && flock 9 && exec sleep 30) >/dev/null & ";
+  };
+  const std::string holders =
+      holder(kept[1]) + "one=$!; " + holder("RVKCLASS6.tmp") + "two=$!; sleep 0.3; ";
 
   const SplitRun run = RunSplit(holders + Cli() + " -o " + out + " " + dir.File("photo.bmp") +
                                     "; status=$?; kill $one $two; exit $status",
