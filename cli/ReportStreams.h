@@ -19,9 +19,8 @@ class ReportStreams {
   bool Failed() const { return error_.load() != 0; }
 
   // Flushes and closes standard output, and says on standard error what failed, if anything. The
-  // status to end with: `status` when every write succeeded; 128 + SIGPIPE when a reader went away
-  // (as if the signal had ended the program, without a word, like a program killed by it); 1 for
-  // any other write error.
+  // status to end with: `status` when every write succeeded; 128 + SIGPIPE, without a word, when a
+  // reader went away, as a program that signal ends gives its shell; 1 for any other write error.
   int Finish(int status);
 
  private:
