@@ -1,8 +1,12 @@
 #include "batch/ConvertJob.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include "engine/ConversionCommand.h"
+#include "engine/ReaderChain.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/FileTimes.h"
 #include "platform/files/Files.h"
@@ -33,6 +37,7 @@ void Record(Job& job, const ConversionOutcome& outcome) {
   }
   if (outcome.result != kSucceeded) {
     Fail(job, outcome.result, Describe(outcome.reason));
+    job.result = ResultNameOf(outcome);
     return;
   }
   job.verdict = Verdict::Converted;
@@ -67,6 +72,35 @@ void KeepDates(Job& job, const std::optional<platform::FileTimes>& times) {
     Fail(job, kWriteFailed,
          "written, but its dates could not be set: " + platform::ErrorText(error));
   }
+}
+
+// The folder an output goes in: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+// Why a folder that is not there cannot be made, or written into: the error number the system
+// gives for it.
+int MissingFolderError(const std::string& folder) {
+  return static_cast<int>(platform::PathExists(folder.c_str())
+                              ? std::errc::not_a_directory
+                              : std::errc::no_such_file_or_directory);
+}
+
+// What making `folders` (outermost first) would fail with, in the real run's words; empty when
+// they are there or can be made.
+std::string FolderFailure(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (platform::IsFolder(folder.c_str())) continue;
+    const std::string above = FolderOf(folder);
+    const int error = platform::PathExists(folder.c_str())
+                          ? static_cast<int>(std::errc::file_exists)
+                          : (platform::IsFolder(above.c_str()) ? 0 : MissingFolderError(above));
+    if (error == 0) return {};
+    return "cannot make the folder " + folder + ": " + platform::ErrorText(error);
+  }
+  return {};
 }
 
 }  // namespace
@@ -113,8 +147,23 @@ void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool k
 }
 
 void Foresee(Job& job) {
-  if (job.verdict == Verdict::Pending && !platform::PathExists(job.source.c_str())) {
-    Fail(job, kSourceMissing, Describe({Failure::SourceMissing, {}, {}}));
+  if (job.verdict != Verdict::Pending) return;
+  if (const std::string failure = FolderFailure(job.newFolders); !failure.empty()) {
+    Fail(job, kWriteFailed, failure);
+    return;
+  }
+  if (const ConversionOutcome refusal = SourceRefusal(job.source.c_str());
+      refusal.result != kSucceeded) {
+    Fail(job, refusal.result, Describe(refusal.reason));
+    return;
+  }
+  // Without folders to make, the output goes into one that must be there.
+  const std::string folder = FolderOf(job.destination);
+  if (job.newFolders.empty() && !platform::IsFolder(folder.c_str())) {
+    Fail(job, kWriteFailed,
+         Describe({.failure = Failure::DestinationNotWritable,
+                   .place = job.destination,
+                   .error = MissingFolderError(folder)}));
   }
 }
 

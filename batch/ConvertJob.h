@@ -22,7 +22,9 @@ void Refuse(Job& job, Failure refusal);
 // `keepDates` a written output takes the source's access and modification times.
 void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool keepDates = false);
 
-// What a dry run can tell without writing anything: a source that is not there fails.
+// What a dry run can tell without writing anything, failing the job as the real run would: a folder
+// the output needs that cannot be made or is not there, a source that is not there, is no regular
+// file or is empty.
 void Foresee(Job& job);
 
 }  // namespace dropshrink::batch

@@ -42,10 +42,11 @@ constexpr std::string_view kNaming =
 constexpr std::string_view kOutput[] = {
     "One line per file: source, output, result, the reason of a failure or skip in parentheses, "
     "and the sizes in bytes before and after. Results are Succeeded, Skipped, SourceMissing, "
-    "SourceUnreadable, WriteFailed and InvalidArgument. Lines of converted and skipped files go to "
-    "standard output, lines of failed files, warnings and errors to standard error. A summary "
-    "ends the run: files converted, failed and skipped, and the bytes of the converted files "
-    "before and after.",
+    "SourceUnreadable, WriteFailed, TempFolderFailed (the temporary folder could not hold the "
+    "picture: free space there or set TMPDIR to another folder) and InvalidArgument. Lines of "
+    "converted and skipped files go to standard output, lines of failed files, warnings and "
+    "errors to standard error. A summary ends the run: files converted, failed and skipped, and "
+    "the bytes of the converted files before and after.",
     "When standard error is a terminal, a progress bar there shows the files and bytes done, the "
     "time elapsed and the time left, redrawn at most ten times a second.",
     "A name holding a newline or another control character, or bytes that are not UTF-8, is "
@@ -54,10 +55,11 @@ constexpr std::string_view kOutput[] = {
 
 constexpr std::string_view kExitStatus[] = {
     "0      every file was converted or skipped.",
-    "1      a file failed, or a folder could not be read.",
+    "1      a file failed, a folder could not be read, or the report could not be written.",
     "2      the command line was wrong.",
     "128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP); half-written outputs are removed and "
-    "older outputs stay as they were.",
+    "older outputs stay as they were. A reader of the report that went away (| head) ends the run "
+    "with 141 once the pictures under way are finished.",
 };
 
 // Paragraphs apart by a blank line, or the items of a list one after the other.

@@ -12,8 +12,10 @@
 #include "cli/Help.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
+#include "cli/ReportStreams.h"
 #include "platform/files/InterruptWatch.h"
 #include "platform/files/PartialFiles.h"
+#include "platform/files/ProcessStart.h"
 #include "platform/files/Terminal.h"
 #include "platform/files/TerminalWidth.h"
 
@@ -35,29 +37,31 @@ int Refuse(const std::string& error) {
 }
 
 // Failures are errors and go to standard error, the rest of the report to standard output.
-void Report(const Job& job, const Options& options, Totals& totals) {
+void Report(const Job& job, const Options& options, Totals& totals, ReportStreams& streams) {
   totals.Count(job);
-  const std::string line = FileLine(job);
+  const std::string line = FileLine(job) + "\n";
   if (job.verdict == Verdict::Failed) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    streams.Err(line);
   } else if (!options.quiet) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    streams.Out(line);
   }
   if (const std::string warning = FileWarning(job); !warning.empty()) {
-    std::fprintf(stderr, "dropshrink-cli: %s\n", warning.c_str());
+    streams.Err("dropshrink-cli: " + warning + "\n");
   }
 }
 
 // Told once the jobs have run, so that it names the output that was in fact kept.
-void WarnAboutReplacedOutputs(const std::vector<Job>& jobs, bool dryRun) {
+void WarnAboutReplacedOutputs(const std::vector<Job>& jobs, bool dryRun, ReportStreams& streams) {
   for (const ReplacedOutput& output : ReplacedOutputs(jobs, dryRun)) {
-    std::fprintf(stderr, "dropshrink-cli: %s\n",
-                 SharedDestinationWarning(jobs[output.replaced], jobs[output.kept]).c_str());
+    streams.Err("dropshrink-cli: " +
+                SharedDestinationWarning(jobs[output.replaced], jobs[output.kept]) + "\n");
   }
 }
 
-void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
+// A report that can no longer be written ends the run: no further picture is started, and those
+// under way finish, so no partial file stays.
+void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals,
+             ReportStreams& streams) {
   // Only a person at a terminal wants the bar; a pipe or a log file gets the results alone.
   const bool showBar = !options.quiet && platform::IsTerminal(stderr);
   // Interrupted, the program removes its half-written outputs and ends as the signal would have
@@ -86,28 +90,30 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals) {
             .done =
                 [&](const Job& job) {
                   bar.Erase();
-                  Report(job, options, totals);
+                  Report(job, options, totals, streams);
                   ++progress.filesDone;
                   progress.bytesDone += job.sourceBytes.value_or(0);
                   draw();
                 },
             .tick = draw,
-            .stopped = {}});
+            .stopped = [&] { return streams.Failed(); }});
   bar.Erase();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
+  ReportStreams streams;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const ParsedArguments parsed = ParseArguments(arguments);
   switch (parsed.request) {
     case Request::Help:
-      std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      streams.Out(HelpText());
+      return streams.Finish(0);
     case Request::Version:
-      std::puts("dropshrink-cli " DROPSHRINK_VERSION);
-      return 0;
+      streams.Out("dropshrink-cli " DROPSHRINK_VERSION "\n");
+      return streams.Finish(0);
     case Request::BadUsage:
       return Refuse(parsed.error);
     case Request::Convert:
@@ -122,19 +128,20 @@ int main(int argc, char** argv) {
                         .dropped = false,
                         .keepExisting = options.settings.keepExisting});
   for (const std::string& folder : plan.unreadableFolders) {
-    std::fprintf(stderr, "dropshrink-cli: cannot read the folder %s\n", Quote(folder).c_str());
+    streams.Err("dropshrink-cli: cannot read the folder " + Quote(folder) + "\n");
   }
 
   Totals totals;
   if (options.dryRun) {
     for (Job& job : plan.jobs) {
+      if (streams.Failed()) break;
       Foresee(job);
-      Report(job, options, totals);
+      Report(job, options, totals, streams);
     }
   } else {
-    RunJobs(plan.jobs, options, totals);
+    RunJobs(plan.jobs, options, totals, streams);
   }
-  WarnAboutReplacedOutputs(plan.jobs, options.dryRun);
-  if (!options.quiet) std::printf("%s\n", SummaryLine(totals, options.dryRun).c_str());
-  return totals.failed == 0 && plan.unreadableFolders.empty() ? 0 : kSomeFailed;
+  WarnAboutReplacedOutputs(plan.jobs, options.dryRun, streams);
+  if (!options.quiet) streams.Out(SummaryLine(totals, options.dryRun) + "\n");
+  return streams.Finish(totals.failed == 0 && plan.unreadableFolders.empty() ? 0 : kSomeFailed);
 }

@@ -59,6 +59,30 @@ QualityChoice ChooseQuality(JpegCodec& codec, const RasterImage& picture,
       [&] { return codec.LastFailure(); });
 }
 
+// The bytes the camera data kept adds to an output: each block in a segment of its own, behind a
+// marker and a length.
+std::uint64_t MetadataBytes(const PictureFacts& facts) {
+  std::uint64_t bytes = 0;
+  for (const std::vector<std::uint8_t>* block : {&facts.exif, &facts.xmp}) {
+    if (!block->empty()) bytes += block->size() + 4;
+  }
+  return bytes;
+}
+
+// A budget no quality meets; when the output would have met it without the camera data kept, the
+// reason says so, since leaving that out is then what the user can do.
+ConversionOutcome OverBudget(const QualityChoice& choice, std::uint64_t budget,
+                             const PictureFacts& facts) {
+  const std::uint64_t metadata = MetadataBytes(facts);
+  const bool metadataToBlame =
+      metadata > 0 && metadata <= choice.smallest && choice.smallest - metadata <= budget;
+  return {kWriteFailed,
+          {.failure = metadataToBlame ? Failure::OverBudgetWithMetadata : Failure::OverBudget,
+           .bytes = choice.smallest,
+           .budget = budget,
+           .metadataBytes = metadataToBlame ? metadata : 0}};
+}
+
 // Why the codec could not write a picture of `size` to `destinationPath`, as the caller is told.
 ConversionOutcome WriteFailure(const JpegCodec& codec, PixelSize size,
                                const char* destinationPath) {
@@ -86,10 +110,7 @@ ConversionOutcome WritePicture(RasterImage& picture, const char* destinationPath
   const PixelSize size{picture.Width(), picture.Height()};
   JpegCodec codec;
   const QualityChoice choice = ChooseQuality(codec, picture, options, facts);
-  if (choice.failure == Failure::OverBudget) {
-    return {kWriteFailed,
-            {.failure = Failure::OverBudget, .bytes = choice.smallest, .budget = options.maxBytes}};
-  }
+  if (choice.failure == Failure::OverBudget) return OverBudget(choice, options.maxBytes, facts);
   JpegSettings chosen = options.jpeg;
   chosen.quality = choice.quality;
   if (choice.failure == Failure::None && codec.Write(destinationPath, std::move(picture), chosen,

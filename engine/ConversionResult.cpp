@@ -19,4 +19,11 @@ const char* ConversionResultName(std::int32_t result) {
   }
 }
 
+const char* ResultNameOf(const ConversionOutcome& outcome) {
+  if (outcome.result != kSucceeded && IsTempFolderFailure(outcome.reason.failure)) {
+    return "TempFolderFailed";
+  }
+  return ConversionResultName(outcome.result);
+}
+
 }  // namespace dropshrink

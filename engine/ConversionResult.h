@@ -26,4 +26,9 @@ struct ConversionOutcome {
   MetadataLoss metadataLoss = MetadataLoss::None;
 };
 
+// The result's name for a person: ConversionResultName, but where the temporary folder failed,
+// "TempFolderFailed". Neither the source nor the destination is at fault there, and what helps is
+// room in that folder.
+const char* ResultNameOf(const ConversionOutcome& outcome);
+
 }  // namespace dropshrink

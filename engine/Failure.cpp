@@ -1,5 +1,7 @@
 #include "engine/Failure.h"
 
+#include <system_error>
+
 #include "engine/ConversionOptions.h"
 #include "platform/files/Files.h"
 
@@ -35,6 +37,17 @@ std::string Cause(const FailureReason& reason) {
   return reason.error == 0 ? std::string() : ": " + platform::ErrorText(reason.error);
 }
 
+bool SizeLimitReached(const FailureReason& reason) {
+  return reason.error == static_cast<int>(std::errc::file_too_large);
+}
+
+// What the user can do about a temporary folder that failed.
+std::string TempFolderRemedy(const FailureReason& reason) {
+  return reason.failure == Failure::NoTempFolder
+             ? "; set TMPDIR to a folder that takes new files"
+             : "; free space there or set TMPDIR to a folder with room";
+}
+
 }  // namespace
 
 bool IsTempFolderFailure(Failure failure) {
@@ -43,6 +56,10 @@ bool IsTempFolderFailure(Failure failure) {
 }
 
 std::string Describe(const FailureReason& reason) {
+  // The limit is the process's own, not the folder's: freeing space would not help.
+  if (IsTempFolderFailure(reason.failure) && SizeLimitReached(reason)) {
+    return "file size limit reached for the pixel store" + Place(reason, "in");
+  }
   switch (reason.failure) {
     case Failure::None:
       return "no failure";
@@ -56,17 +73,21 @@ std::string Describe(const FailureReason& reason) {
       return "damaged " + Format(reason) + " data";
     case Failure::Unsupported:
       return "unsupported " + Format(reason) + " variant";
+    case Failure::TooManyScans:
+      return "too many scans (at least " + std::to_string(reason.scans) + ")";
     case Failure::TooLarge:
       if (SizeOf(reason).empty()) return "picture too large";
       return "picture too large (" + SizeOf(reason) + ")";
     case Failure::NoSpaceForStore:
-      return "no space for the pixel store" + Place(reason, "in") + Cause(reason);
+      return "no space for the pixel store" + Place(reason, "in") + Cause(reason) +
+             TempFolderRemedy(reason);
     case Failure::TempSpaceShort:
       return "not enough temporary space for " +
              (SizeOf(reason).empty() ? std::string("the picture") : SizeOf(reason)) + " (" +
-             Amount(reason.bytes) + ")" + Place(reason, "in");
+             Amount(reason.bytes) + ")" + Place(reason, "in") + TempFolderRemedy(reason);
     case Failure::NoTempFolder:
-      return "no usable temporary folder" + Place(reason, "at") + Cause(reason);
+      return "no usable temporary folder" + Place(reason, "at") + Cause(reason) +
+             TempFolderRemedy(reason);
     case Failure::OutOfMemory:
       return "out of memory";
     case Failure::NotRegularFile:
@@ -87,10 +108,17 @@ std::string Describe(const FailureReason& reason) {
       return "destination is read-only";
     case Failure::DiskFull:
       return "disk full while writing" + Place(reason, "to");
+    case Failure::FileSizeLimit:
+      return "file size limit reached" + Place(reason, "while writing");
     case Failure::OverBudget:
       return "cannot reach " + std::to_string(reason.budget) +
              " bytes (smallest: " + std::to_string(reason.bytes) + " at quality " +
              std::to_string(kLowestBudgetQuality) + ")";
+    case Failure::OverBudgetWithMetadata:
+      return "cannot reach " + std::to_string(reason.budget) +
+             " bytes with the camera data kept (smallest: " + std::to_string(reason.bytes) +
+             " at quality " + std::to_string(kLowestBudgetQuality) + ", " +
+             std::to_string(reason.metadataBytes) + " of them camera data)";
     case Failure::InvalidArgument:
       return "invalid arguments";
   }

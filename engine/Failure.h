@@ -17,6 +17,8 @@ enum class Failure : std::uint8_t {
   Damaged,
   // A variant of the format this program does not read.
   Unsupported,
+  // More scans, or more passes over the picture, than any real encoder writes.
+  TooManyScans,
   TooLarge,
   NoSpaceForStore,
   // The temporary folder has less free space than a store needs, found before it is made.
@@ -38,8 +40,12 @@ enum class Failure : std::uint8_t {
   // The runner has no write permission on the file at the destination.
   DestinationReadOnly,
   DiskFull,
+  // The process's file-size limit (ulimit -f) stopped the output's write.
+  FileSizeLimit,
   // Even the lowest quality gives an output larger than the byte budget.
   OverBudget,
+  // As OverBudget, where the output without the camera data kept would have met the budget.
+  OverBudgetWithMetadata,
   InvalidArgument,
 };
 
@@ -59,6 +65,10 @@ struct FailureReason {
   std::uint64_t budget = 0;
   // The system's error number behind the failure, when there is one.
   int error = 0;
+  // The scans read when a reader gave up on their number.
+  std::uint64_t scans = 0;
+  // The bytes of camera data in an output over its budget.
+  std::uint64_t metadataBytes = 0;
 };
 
 // Whether the temporary folder is the cause (no room, no folder), not the source or the output:

@@ -12,6 +12,8 @@ inline Failure FailureOf(platform::OutputResult result) {
       return Failure::None;
     case platform::OutputResult::DiskFull:
       return Failure::DiskFull;
+    case platform::OutputResult::SizeLimit:
+      return Failure::FileSizeLimit;
     case platform::OutputResult::ReplacesSource:
       return Failure::ReplacesSource;
     case platform::OutputResult::Exists:

@@ -12,6 +12,7 @@
 #include "engine/readers/PngReader.h"
 #include "engine/readers/TiffReader.h"
 #include "engine/readers/WebpReader.h"
+#include "platform/files/FileFacts.h"
 #include "platform/files/Files.h"
 
 namespace dropshrink {
@@ -77,7 +78,8 @@ Chain OfferToReaders(const char* path, RasterImage& target, PixelSize box) {
   return chain;
 }
 
-// Why no reader is to open `path`; kSucceeded when they may.
+}  // namespace
+
 ConversionOutcome SourceRefusal(const char* path) {
   if (!FileExists(path)) {
     if (platform::NameTooLong(path)) return {kSourceUnreadable, {Failure::PathTooLong, {}, {}}};
@@ -87,10 +89,12 @@ ConversionOutcome SourceRefusal(const char* path) {
   if (!platform::IsRegularFile(path)) {
     return {kSourceUnreadable, {Failure::NotRegularFile, {}, {}}};
   }
+  // Every reader wants at least its signature.
+  if (platform::RegularFileSize(path) == 0u) {
+    return {kSourceUnreadable, {Failure::NotThisFormat, {}, {}}};
+  }
   return {};
 }
-
-}  // namespace
 
 ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target) {
   PictureFacts facts;

@@ -7,6 +7,11 @@
 
 namespace dropshrink {
 
+// What the chain would say of `path` without opening it: kSourceMissing or kSourceUnreadable, with
+// the reason, for a file no reader can be given (nothing there, a FIFO, a device, a folder, an
+// empty file); kSucceeded for one the readers will look at.
+ConversionOutcome SourceRefusal(const char* path);
+
 // Offers the file to every reader in turn; the first whose Open accepts it
 // decodes it. kSucceeded, kSourceMissing or kSourceUnreadable.
 ConversionResult ReadImageFile(const char* path, RasterImage& target);

@@ -288,6 +288,11 @@ bool JpegCodec::FailRead(Failure failure) {
   return FailTooLarge(decompressor_.image_width, decompressor_.image_height);
 }
 
+bool JpegCodec::FailScans() {
+  return Fail(
+      {.failure = Failure::TooManyScans, .scans = static_cast<std::uint64_t>(scanWatch_.lastScan)});
+}
+
 void JpegCodec::ReleaseFormat() {
   // Destroying frees only what creation made: harmless on a zeroed or destroyed object.
   decompressor_.err = &idleErrors_;
@@ -308,7 +313,7 @@ bool JpegCodec::ParseHeader() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return scanWatch_.tooMuchWork ? FailScans() : FailRead(ReadFailureOf(trap));
   }
   jpeg_create_decompress(&decompressor_);
   markerNotes_.Attach(decompressor_, client_);
@@ -356,7 +361,7 @@ bool JpegCodec::DecodeRows() {
   decompressor_.err = Arm(trap);
   if (setjmp(trap.jump) != 0) {
     decompressor_.err = &idleErrors_;
-    return FailRead(scanWatch_.tooMuchWork ? Failure::Unsupported : ReadFailureOf(trap));
+    return scanWatch_.tooMuchWork ? FailScans() : FailRead(ReadFailureOf(trap));
   }
   // Rows after damaged data would be made up; the read fails without decoding them.
   trap.inScans = true;

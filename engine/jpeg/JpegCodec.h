@@ -78,6 +78,8 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   Failure NoteWriteFailure(Failure failure) { return NoteWriteFailure({.failure = failure}); }
   // Fails a read for `failure`, with the frame's size when the picture is too large.
   bool FailRead(Failure failure);
+  // The scan watch gave up on the file's scans.
+  bool FailScans();
   // Why the data read so far fails, noted by the step that read it; None when it does not.
   Failure DataFailure(bool endReached, bool dataDamaged);
 

@@ -6,16 +6,23 @@
 #include <array>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/metadata/HeifMetadata.h"
+#include "engine/metadata/JpegMetadataCopy.h"
+#include "engine/metadata/SegmentHeaders.h"
 
 namespace dropshrink {
 namespace {
 
 // A JPEG segment holds 65535 bytes, two of which give its length.
 constexpr std::size_t kMostSegmentPayload = 65533;
-constexpr std::string_view kExifHeader{"Exif\0\0", 6};
-constexpr std::string_view kXmpHeader{"http://ns.adobe.com/xap/1.0/\0", 29};
+// exiv2 drops unknown tags above 4 KB and known ones above 40 KB from an EXIF block too large for
+// a JPEG segment, without a word: a tag at least this large that is missing after encoding was
+// dropped for the block's size.
+constexpr long kSmallestDroppedTag = 4097;
 
 // IFD0 tags that say how the source stored its pixels, its profile or other metadata blocks: all
 // wrong for the JPEG output, which stores its own.
@@ -104,13 +111,33 @@ void SetTextIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& v
   if (found != xmp.end()) found->setValue(value);
 }
 
-std::vector<std::uint8_t> ExifPayload(const Exiv2::Image& image, int width, int height,
-                                      MetadataLoss& loss) {
-  Exiv2::ExifData exif = image.exifData();
+// Whether encoding dropped a tag of `exif` from `tiff` to make the block fit a segment.
+bool DroppedForSize(const Exiv2::ExifData& exif, const Exiv2::Blob& tiff) {
+  std::vector<std::string> large;
+  for (const Exiv2::Exifdatum& datum : exif) {
+    if (datum.size() >= kSmallestDroppedTag) large.push_back(datum.key());
+  }
+  if (large.empty()) return false;
+  Exiv2::ExifData encoded;
+  Exiv2::ExifParser::decode(encoded, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
+  return std::ranges::any_of(large, [&](const std::string& key) {
+    return encoded.findKey(Exiv2::ExifKey(key)) == encoded.end();
+  });
+}
+
+// Tags of image directories a JPEG file has no place for; exiv2 leaves them out of its block.
+bool OutsideJpeg(const Exiv2::Exifdatum& datum) {
+  const std::string group = datum.groupName();
+  return group.starts_with("SubImage") || group == "Image2" || group == "Image3" ||
+         group == "PanasonicRaw";
+}
+
+std::vector<std::uint8_t> ExifPayload(Exiv2::ExifData exif, Exiv2::ByteOrder order, int width,
+                                      int height, MetadataLoss& loss) {
   if (exif.empty()) return {};
   for (auto datum = exif.begin(); datum != exif.end();) {
-    datum = std::ranges::find(kStorageTags, datum->key()) != kStorageTags.end() ? exif.erase(datum)
-                                                                                : std::next(datum);
+    const bool storage = std::ranges::find(kStorageTags, datum->key()) != kStorageTags.end();
+    datum = storage || OutsideJpeg(*datum) ? exif.erase(datum) : std::next(datum);
   }
   Exiv2::ExifThumb(exif).erase();
   exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
@@ -118,16 +145,19 @@ std::vector<std::uint8_t> ExifPayload(const Exiv2::Image& image, int width, int 
   exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
   SetNumberIfPresent(exif, "Exif.Image.ImageWidth", width);
   SetNumberIfPresent(exif, "Exif.Image.ImageLength", height);
-  const Exiv2::ByteOrder order =
-      image.byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian : image.byteOrder();
+  if (order == Exiv2::invalidByteOrder) order = Exiv2::littleEndian;
   Exiv2::Blob tiff;
   Exiv2::ExifParser::encode(tiff, order, exif);
+  // The block is left out whole, as one too large to encode at all would be.
+  if (DroppedForSize(exif, tiff)) {
+    loss = MetadataLoss::TooLarge;
+    return {};
+  }
   return Payload(kExifHeader, tiff.data(), tiff.size(), loss);
 }
 
-std::vector<std::uint8_t> XmpPayload(const Exiv2::Image& image, int width, int height,
+std::vector<std::uint8_t> XmpPayload(Exiv2::XmpData xmp, int width, int height,
                                      MetadataLoss& loss) {
-  Exiv2::XmpData xmp = image.xmpData();
   if (xmp.empty()) return {};
   // Thumbnails of the source's pixels, as stale as the EXIF one.
   for (auto datum = xmp.begin(); datum != xmp.end();) {
@@ -150,6 +180,26 @@ std::vector<std::uint8_t> XmpPayload(const Exiv2::Image& image, int width, int h
   return Payload(kXmpHeader, packet.data(), packet.size(), loss);
 }
 
+// A HEIF file's EXIF and XMP, from the blocks libheif finds.
+void ReadHeifCameraData(const HeifMetadata& heif, int width, int height, CameraData& data) {
+  MetadataLoss loss = heif.loss;
+  if (!heif.exifTiff.empty()) {
+    Exiv2::ExifData exif;
+    const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+        exif, heif.exifTiff.data(), static_cast<std::uint32_t>(heif.exifTiff.size()));
+    data.exif = ExifPayload(std::move(exif), order, width, height, loss);
+  }
+  if (!heif.xmpPacket.empty()) {
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, heif.xmpPacket) == 0) {
+      data.xmp = XmpPayload(std::move(xmp), width, height, loss);
+    } else if (loss == MetadataLoss::None) {
+      loss = MetadataLoss::Damaged;
+    }
+  }
+  data.loss = loss;
+}
+
 }  // namespace
 
 CameraData ReadCameraData(const char* path, int width, int height) {
@@ -158,11 +208,24 @@ CameraData ReadCameraData(const char* path, int width, int height) {
   try {
     SetUpExiv2();
     exiv2Complained = false;
-    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return data;
-    const auto image = Exiv2::ImageFactory::open(path);
+    const int type = Exiv2::ImageFactory::getType(path);
+    if (type == Exiv2::ImageType::none) return data;
+    if (type == Exiv2::ImageType::bmff) {
+      if (const HeifMetadata heif = ReadHeifMetadata(path); heif.heif) {
+        ReadHeifCameraData(heif, width, height, data);
+        if (data.loss == MetadataLoss::None && exiv2Complained) data.loss = MetadataLoss::Damaged;
+        return data;
+      }
+    }
+    // Alive as long as the image that reads it.
+    std::optional<std::vector<std::uint8_t>> jpeg;
+    if (type == Exiv2::ImageType::jpeg) jpeg = JpegMetadataCopy(path);
+    const auto image =
+        jpeg ? Exiv2::ImageFactory::open(jpeg->data(), static_cast<long>(jpeg->size()))
+             : Exiv2::ImageFactory::open(path);
     image->readMetadata();
-    data.exif = ExifPayload(*image, width, height, data.loss);
-    data.xmp = XmpPayload(*image, width, height, data.loss);
+    data.exif = ExifPayload(image->exifData(), image->byteOrder(), width, height, data.loss);
+    data.xmp = XmpPayload(image->xmpData(), width, height, data.loss);
     if (data.loss == MetadataLoss::None && exiv2Complained) data.loss = MetadataLoss::Damaged;
   } catch (...) {
     return {.loss = MetadataLoss::Unreadable};

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/files/OverlayViews.h"
+
 namespace platform {
 namespace {
 
@@ -43,6 +45,16 @@ bool RunnerMayWrite(const char* path, const struct stat& info) {
   return geteuid() != 0 || PermissionBitsAllowWriting(info);
 }
 
+// Whether `destination` lies in a layer of a mounted overlay that shows it as a protected file.
+bool ProtectedThroughOverlay(const char* destination, const ReplaceRules& rules) {
+  if (!rules.source && rules.runSources == nullptr) return false;
+  for (const std::string& view : OverlayViewsOf(destination)) {
+    const std::optional<FileIdentity> seen = IdentityOf(view.c_str());
+    if (seen && rules.Protects(*seen)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DestinationCheck CheckDestination(const char* destination, const ReplaceRules& rules) {
@@ -56,7 +68,9 @@ DestinationCheck CheckDestination(const char* destination, const ReplaceRules& r
   }
   const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
                               static_cast<std::uint64_t>(info.st_ino)};
-  if (rules.Protects(identity)) return {DestinationVerdict::ReplacesSource};
+  if (rules.Protects(identity) || ProtectedThroughOverlay(destination, rules)) {
+    return {DestinationVerdict::ReplacesSource};
+  }
   if (!rules.replaceExisting) return {DestinationVerdict::Exists};
   if (!RunnerMayWrite(destination, info)) return {DestinationVerdict::ReadOnly};
   return {DestinationVerdict::Replaceable, static_cast<unsigned>(info.st_mode & kCarriedBits),

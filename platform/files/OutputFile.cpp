@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "platform/files/Files.h"
+#include "platform/files/Leftovers.h"
 #include "platform/files/PartialFiles.h"
 #include "platform/files/TempFile.h"
 
@@ -15,6 +17,12 @@ namespace platform {
 namespace {
 
 constexpr char kPartialPrefix[] = ".dropshrink-";
+
+// .dropshrink-<pid>-: a name that says which process made it, so a later run can tell whether it
+// was left by a run that is gone.
+std::string PartialStem() {
+  return kPartialPrefix + std::to_string(getpid()) + "-";
+}
 constexpr char kOpenFiles[] = "/proc/self/fd/";
 
 std::string FolderOf(const char* path) {
@@ -31,7 +39,10 @@ FileHandle CreateUnnamed(const std::string& folder) {
     errno = EOPNOTSUPP;
     return kNoFile;
   }
-  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const FileHandle file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Held until it is closed, and so while it has a name: no later run takes it for a leftover.
+  if (file != kNoFile) flock(file, LOCK_EX | LOCK_NB);
+  return file;
 }
 
 // Whether the failure of CreateUnnamed says only that this kind of file is not available here.
@@ -43,10 +54,24 @@ bool UnnamedUnsupported(int error) {
 // destination; an empty name with errno set on failure.
 std::string NameUnnamed(FileHandle file, const std::string& folder) {
   const std::string source = kOpenFiles + std::to_string(file);
-  return TakeFirstFreeName(folder + kPathSeparator + kPartialPrefix, [&](const std::string& name) {
+  return TakeFirstFreeName(folder + kPathSeparator + PartialStem(), [&](const std::string& name) {
     return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });
 }
+
+// A second handle on an open file, which keeps its lock (flock) after the first is closed.
+class HeldLock {
+ public:
+  explicit HeldLock(FileHandle file) : file_(dup(file)) {}
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() {
+    if (file_ != kNoFile) close(file_);
+  }
+
+ private:
+  FileHandle file_;
+};
 
 OutputResult RefusalOf(DestinationVerdict verdict) {
   switch (verdict) {
@@ -87,8 +112,8 @@ int RenameWithoutReplacing(const char* from, const char* to) {
 }  // namespace
 
 OutputResult OutputResultOf(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG ? OutputResult::DiskFull
-                                                              : OutputResult::NotWritable;
+  if (error == EFBIG) return OutputResult::SizeLimit;
+  return error == ENOSPC || error == EDQUOT ? OutputResult::DiskFull : OutputResult::NotWritable;
 }
 
 OutputResult RefusalAt(const char* destination, const ReplaceRules& rules) {
@@ -115,6 +140,8 @@ OutputResult OutputFile::Open(const char* destination, const ReplaceRules& rules
   }
   folder_ = FolderOf(destination);
   destination_ = destination;
+  // A killed run left its partial outputs here.
+  RemoveLeftoversOnce(folder_, kPartialPrefix, LeftoverKind::PartialOutput);
   if (const FileHandle unnamed = CreateUnnamed(folder_); unnamed != kNoFile) {
     stream_ = fdopen(unnamed, "wb");
     if (stream_ != nullptr) return OutputResult::Ok;
@@ -125,7 +152,7 @@ OutputResult OutputFile::Open(const char* destination, const ReplaceRules& rules
   }
 
   PartialFilesLock partials;
-  TempFile partial = CreateTempFile(folder_, kPartialPrefix, TempFileAccess::AsNewFile);
+  TempFile partial = CreateTempFile(folder_, PartialStem(), TempFileAccess::AsNewFile);
   if (partial.result != TempFileResult::Created) {
     return partial.result == TempFileResult::NoSpace ? OutputResult::DiskFull
                                                      : OutputResult::NotWritable;
@@ -173,6 +200,9 @@ OutputResult OutputFile::Commit() {
     if (partial_.empty()) return OutputResultOf(errno);
     partials.Add(partial_);
   }
+  // The file's lock outlives the stream until the rename: a named file nobody holds may be taken
+  // for a dead run's leftover by a run that cannot see this process (another pid namespace).
+  const HeldLock lock(fileno(stream_));
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (closed != 0) return OutputResultOf(errno);

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-enum class OutputResult { Ok, NotWritable, DiskFull, ReplacesSource, Exists, ReadOnly };
+// SizeLimit: the process's file-size limit (ulimit -f) stopped the write.
+enum class OutputResult { Ok, NotWritable, DiskFull, SizeLimit, ReplacesSource, Exists, ReadOnly };
 
 // What a failed write, flush, close or rename with this error number means for the destination.
 OutputResult OutputResultOf(int error);

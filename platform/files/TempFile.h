@@ -40,11 +40,13 @@ struct TempFile {
 
 // Creates folder/prefix<n>.tmp for the first n (0, 1, 2 ...) whose name no file holds. The name is
 // taken by the creation itself, so two processes never share a file: one that loses a name to
-// another moves on to the next number.
+// another moves on to the next number. The file is locked (flock) while it is open, which tells a
+// later run it is in use.
 TempFile CreateTempFile(std::string_view folder, std::string_view prefix, TempFileAccess access);
 
-// CreateTempFile with the name removed at once: the file lives on through its handle only, so not
-// even a killed process leaves it behind. The name in the result is the one it was created under.
+// CreateTempFile with the name removed at once: the file lives on through its handle only. A
+// process killed in between leaves an empty file, which the first call in that folder of a later
+// run removes. The name in the result is the one it was created under.
 TempFile CreateNamelessTempFile(std::string_view folder, std::string_view prefix);
 
 }  // namespace platform

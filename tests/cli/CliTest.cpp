@@ -324,11 +324,10 @@ TEST(CliTest, EveryFailedFileSaysWhy) {
       {Cli() + " -o " + dir.File("no-folder") + " " + dir.File("photo.jpg"),
        "photo_压缩.jpg: WriteFailed (cannot write to " + dir.File("no-folder/photo_压缩.jpg") +
            ": No such file or directory)"},
-      // A temporary folder that takes no more bytes: the file size limit makes reserving the
-      // pixel store fail as a full disk would, and the signal it raises is ignored.
-      {"sh -c 'trap \"\" XFSZ; ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
-       "photo_压缩.jpg: SourceUnreadable (no space for the pixel store in " + dir.Path().string() +
-           "/: File too large)"},
+      // The file size limit stops the pixel store, not the source: the run says which limit.
+      {"sh -c 'ulimit -f 64; exec " + Cli() + out + dir.File("photo.jpg") + "'",
+       "photo_压缩.jpg: TempFolderFailed (file size limit reached for the pixel store in " +
+           dir.Path().string() + "/)"},
       // Wider than a JPEG file can be.
       {Cli() + out + dir.File("wide.bmp"),
        "wide_压缩.jpg: SourceUnreadable (picture too large (65501 x 1))"},
@@ -370,8 +369,9 @@ TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
   };
   const CommandRun full = inMountNamespace("small", "TMPDIR=small");
   EXPECT_EQ(full.status, 1);
-  EXPECT_NE(full.output.find("big_压缩.jpg: SourceUnreadable (not enough temporary space for 3000 "
-                             "x 3000 (9 MB) in small/)"),
+  EXPECT_NE(full.output.find("big_压缩.jpg: TempFolderFailed (not enough temporary space for 3000 "
+                             "x 3000 (9 MB) in small/; free space there or set TMPDIR to a "
+                             "folder with room)"),
             std::string::npos)
       << full.output;
   // A read-only mount has room, but no file can be made there.
@@ -379,8 +379,9 @@ TEST(CliTest, StoresStayOutOfMemoryAndAFolderWithoutRoomSaysSoAtOnce) {
       RunCommand("unshare -m sh -c 'cd " + dir.Path().string() +
                  " && mount --bind -o ro small small && TMPDIR=small " + cli + " -o . big.png'");
   EXPECT_EQ(readOnly.status, 1);
-  EXPECT_NE(readOnly.output.find("big_压缩.jpg: SourceUnreadable (no usable temporary folder at "
-                                 "small/: Read-only file system)"),
+  EXPECT_NE(readOnly.output.find("big_压缩.jpg: TempFolderFailed (no usable temporary folder at "
+                                 "small/: Read-only file system; set TMPDIR to a folder that "
+                                 "takes new files)"),
             std::string::npos)
       << readOnly.output;
   const CommandRun spilled = inMountNamespace("/tmp", "env -u TMPDIR");
@@ -895,15 +896,17 @@ TEST(CliTest, ASubfolderThatCannotBeMadeFailsItsFiles) {
 TEST(CliTest, ADryRunListsTheOutputsAndWritesNothing) {
   ScopedTempDir dir;
   MakePictureTree(dir);
+  // The output folder is there; its subfolders would be made.
+  std::filesystem::create_directory(dir.Path() / "out");
   const std::vector<std::string> before = Tree(dir.Path());
-  const SplitRun run = RunSplit(Cli() + " -n -r -o " + dir.File("out/new") + " " + dir.File("in") +
+  const SplitRun run = RunSplit(Cli() + " -n -r -o " + dir.File("out") + " " + dir.File("in") +
                                     " " + dir.File("in/notes.txt"),
                                 dir.File("stderr"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Tree(dir.Path()), before);
-  EXPECT_NE(run.out.find(dir.File("in/sub/deep/d.tif") + " -> " +
-                         dir.File("out/new/sub/deep/d_压缩.jpg")),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(dir.File("in/sub/deep/d.tif") + " -> " + dir.File("out/sub/deep/d_压缩.jpg")),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("4 to convert"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("1 skipped"), std::string::npos) << run.out;

@@ -1,10 +1,12 @@
 // --keep-metadata as a user runs it, its outputs judged by exiftool.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/cli/CliRun.h"
+#include "tests/support/PhotoMetadata.h"
 #include "tests/support/ScopedTempDir.h"
 
 namespace dropshrink {
@@ -166,6 +168,114 @@ TEST(KeepMetadataTest, AnXmpPacketTooLargeForJpegIsLeftOutWhole) {
                          ": its EXIF or XMP is too large for a JPEG file and was left out\n");
   EXPECT_EQ(ExiftoolValues("-EXIF:Model -XMP-dc:Description -Warning", dir.File("notes_压缩.jpg")),
             "Pixel 7\t-\t-");
+}
+
+struct OutgrownCase {
+  const char* name;
+  const char* make;
+  // Tags that fit the source but, with what the output adds, no longer one JPEG segment.
+  std::string tags;
+};
+
+// An EXIF block that outgrows a JPEG segment once fitted to the output is left out whole, with a
+// warning, never cut down by a tag that goes missing without a word; an XMP packet still arrives.
+TEST(KeepMetadataTest, AnExifBlockThatOutgrowsASegmentIsLeftOutWhole) {
+  const auto file = [](const char* tag, int bytes) {
+    return "'-" + std::string(tag) + "<=" + std::to_string(bytes) + ".txt'";
+  };
+  const std::vector<OutgrownCase> cases = {
+      // 65520 bytes of APP1 in the source: the sizes the output adds push it over.
+      {"photo.jpg", "cjpeg \"$pnm\" >\"$source\"", file("UserComment", 65330)},
+      {"photo.png", "convert \"$pnm\" \"$source\"", file("UserComment", 200000)},
+      {"photo.tif", "convert \"$pnm\" -compress none \"$source\"",
+       file("ImageDescription", 100000)},
+  };
+  for (const OutgrownCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    const std::string source = dir.File(c.name);
+    ASSERT_EQ(RunCommand(std::string(kPicture) + dir.File("picture.ppm") + " && cd " +
+                         dir.Path().string() +
+                         " && for n in 65330 100000 200000; do head -c $n /dev/zero | tr '\\0' "
+                         "c >$n.txt; done && pnm=" +
+                         dir.File("picture.ppm") + " source=" + source + " && " + c.make)
+                  .status,
+              0);
+    ASSERT_TRUE(WriteTags("-Model='Pixel 7' -XMP-dc:Creator=Ada " + c.tags, source));
+
+    const SplitRun run = RunSplit(Cli() + " --keep-metadata " + source, dir.File("err"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "dropshrink-cli: warning: " + source +
+                           ": its EXIF or XMP is too large for a JPEG file and was left out\n");
+    EXPECT_EQ(ExiftoolValues("-EXIF:ExifByteOrder -EXIF:Model -XMP-dc:Creator -Warning",
+                             dir.File("photo_压缩.jpg")),
+              "-\t-\tAda\t-");
+  }
+}
+
+// The program carries the ICC profile itself, so no profile chunk, damaged or many, costs the
+// camera data: a profile whose size field lies, and 255 chunks of 65000 bytes each, which took
+// seconds to join, give the EXIF at once.
+TEST(KeepMetadataTest, ProfileChunksCostNoCameraDataAndNoTime) {
+  ScopedTempDir dir;
+  const std::string plain = dir.File("plain.jpg");
+  ASSERT_EQ(RunCommand(std::string(kPicture) + dir.File("picture.ppm") + " && cjpeg " +
+                       dir.File("picture.ppm") + " >" + plain)
+                .status,
+            0);
+  ASSERT_TRUE(WriteTags("-Model='Pixel 7' -GPSLatitude=48.8584 -GPSLatitudeRef=N", plain));
+  const auto jpeg = ReadBytes(plain);
+  // A profile header whose size field says 5000 bytes; the chunk holds 200.
+  testing::MetadataBytes lying(200);
+  lying[2] = 0x13;
+  lying[3] = 0x88;
+  lying[36] = 'a';
+  lying[37] = 'c';
+  lying[38] = 's';
+  lying[39] = 'p';
+  testing::WriteBytes(dir.File("lying.jpg"),
+                      testing::WithMarker(jpeg, 0xE2, testing::IccMarker(1, 1, lying)));
+  testing::MetadataBytes many = jpeg;
+  for (int chunk = 255; chunk >= 1; --chunk) {
+    many = testing::WithMarker(many, 0xE2,
+                               testing::IccMarker(chunk, 255, testing::MetadataBytes(65000)));
+  }
+  testing::WriteBytes(dir.File("many.jpg"), many);
+
+  for (const char* name : {"lying", "many"}) {
+    SCOPED_TRACE(name);
+    const std::string source = dir.File(std::string(name) + ".jpg");
+    const auto start = std::chrono::steady_clock::now();
+    const SplitRun run = RunSplit(Cli() + " --keep-metadata " + source, dir.File("err"));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(
+        ExiftoolValues("-EXIF:Model -EXIF:GPSLatitude", dir.File(std::string(name) + "_压缩.jpg")),
+        "Pixel 7\t48.8584");
+    // Without the camera data it takes a tenth of a second.
+    EXPECT_LT(took.count(), 3.0);
+  }
+}
+
+// A HEIC file's EXIF as exiftool writes it, which exiv2 does not find, arrives as from any other
+// format.
+TEST(KeepMetadataTest, HeicCameraDataArrives) {
+  ScopedTempDir dir;
+  const std::string source = dir.File("photo.heic");
+  ASSERT_EQ(RunCommand(std::string(kPicture) + dir.File("picture.png") + " && heif-enc -q 50 " +
+                       dir.File("picture.png") + " -o " + source + " >/dev/null")
+                .status,
+            0);
+  ASSERT_TRUE(WriteTags(kPhoneTags, source));
+  const SplitRun run = RunSplit(Cli() + " --keep-metadata " + source, dir.File("err"));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  // The pixels are stored upright: the XMP's orientation 6 is only a tag here.
+  EXPECT_EQ(ExiftoolValues("-File:ImageWidth -EXIF:DateTimeOriginal -EXIF:Model -EXIF:GPSLatitude "
+                           "-EXIF:Orientation -EXIF:ExifImageWidth -XMP-dc:Creator",
+                           dir.File("photo_压缩.jpg")),
+            "40\t2021:07:14 09:26:53\tPixel 7\t48.8584\t1\t40\tAda");
 }
 
 }  // namespace

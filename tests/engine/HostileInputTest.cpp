@@ -457,7 +457,7 @@ TEST(HostileInputTest, ScanBombsAreRefused) {
   const Bytes large = testing::JpegOf(
       {.width = 4096, .height = 4096, .components = 1, .progressive = true, .flat = true});
   const auto bomb = [](const char* what, Maker source) {
-    return Row{what, std::move(source), kSourceUnreadable, Failure::Unsupported, "JPEG"};
+    return Row{what, std::move(source), kSourceUnreadable, Failure::TooManyScans, "JPEG"};
   };
   ExpectRows({
       Row{"16² with 500 scans", FileOf("x.jpg", testing::WithLastScanRepeated(small, 500)),

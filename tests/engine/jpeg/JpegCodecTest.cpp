@@ -368,8 +368,8 @@ TEST(JpegCodecTest, ScanBombIsRefused) {
   };
   const Case cases[] = {
       {500, 1, Failure::None},
-      {501, 0, Failure::Unsupported},
-      {50000, 0, Failure::Unsupported},
+      {501, 0, Failure::TooManyScans},
+      {50000, 0, Failure::TooManyScans},
   };
   ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {
@@ -389,7 +389,7 @@ TEST(JpegCodecTest, ScanBombIsRefused) {
   RasterImage target;
   JpegCodec reader;
   EXPECT_EQ(reader.Open(dir.File("x.jpg").c_str(), target, nullptr), 0);
-  EXPECT_EQ(reader.LastFailure(), Failure::Unsupported);
+  EXPECT_EQ(reader.LastFailure(), Failure::TooManyScans);
   EXPECT_EQ(reader.Open(dir.File("cut.jpg").c_str(), target, nullptr), 0);
   EXPECT_EQ(reader.LastFailure(), Failure::Truncated);
 }
@@ -463,7 +463,8 @@ TEST(JpegCodecTest, FullDiskWhileWritingKeepsTheOldDestination) {
     Failure failure;
   };
   const Case cases[] = {
-      {"while encoding", 256, 24, 0, 4096, Failure::DiskFull},
+      // A file size limit stops the write as a full disk would, and says which it was.
+      {"while encoding", 256, 24, 0, 4096, Failure::FileSizeLimit},
       // The picture holds 10,000 bytes; its colour copy would need 30,000.
       {"no room for the colour copy", 100, 8, 16, 20000, Failure::NoSpaceForStore},
   };
