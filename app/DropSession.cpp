@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "batch/Report.h"
+
 namespace app {
 
 void DropSession::Start(std::vector<dropshrink::batch::Job> jobs, WindowBatch::Calls calls) {
@@ -12,11 +14,16 @@ void DropSession::Stop() {
   if (batch_) batch_->Stop();
 }
 
-dropshrink::batch::BatchOutcome DropSession::Finish() {
-  dropshrink::batch::BatchOutcome outcome = dropshrink::batch::SumUp(batch_->Jobs(), "dropshrink");
+DropSession::Finished DropSession::Finish() {
+  const std::vector<dropshrink::batch::Job>& jobs = batch_->Jobs();
+  dropshrink::batch::Totals totals;
+  for (const dropshrink::batch::Job& job : jobs) totals.Count(job);
+  Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
+                    .saved = SumSaved(jobs),
+                    .summary = dropshrink::batch::SummaryLine(totals, false)};
   batch_.reset();
-  notConverted_ = outcome.notConverted;
-  return outcome;
+  notConverted_ = finished.outcome.notConverted;
+  return finished;
 }
 
 bool DropSession::TakeOutcomeAway() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SavedSizes.h"
 #include "app/WindowBatch.h"
 #include "batch/Outcome.h"
 
@@ -25,9 +26,15 @@ class DropSession {
   const WindowBatch* Batch() const { return batch_.get(); }
   // No further picture is started; the ones in flight finish.
   void Stop();
+  struct Finished {
+    dropshrink::batch::BatchOutcome outcome;
+    SavedSizes saved;
+    // The command line's summary line of the batch.
+    std::string summary;
+  };
   // Once the batch has called `finished`: what it came to; the batch is gone and what it did not
   // convert is kept for the list.
-  dropshrink::batch::BatchOutcome Finish();
+  Finished Finish();
 
   // What the last finished drop did not convert, and why: "SOURCE: REASON".
   const std::vector<std::string>& NotConverted() const { return notConverted_; }

@@ -248,6 +248,13 @@ bool MinimizeWindow(WindowHandle window) {
   return true;
 }
 
+bool RestoreWindow(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  SetWindowStyle(window, StyleField::Style,
+                 GetWindowStyle(window, StyleField::Style) & ~kStyleMinimized);
+  return true;
+}
+
 void SetExitRoutine(std::function<void()> routine) {
   TheHost().exitRoutine = std::move(routine);
 }

@@ -68,6 +68,8 @@ bool SetDropsAccepted(WindowHandle window, bool on);
 
 bool SetAlwaysOnTop(WindowHandle window, bool on);
 bool MinimizeWindow(WindowHandle window);
+// Back from minimised; a window that is not minimised stays as it is.
+bool RestoreWindow(WindowHandle window);
 
 // Called once, when the message loop has ended.
 void SetExitRoutine(std::function<void()> routine);

@@ -62,14 +62,6 @@ shows_composition() {
   [ -n "$difference" ] && [ "$difference" -le 2 ] && last_look=
 }
 
-# choose_folder FOLDER: chooses the folder in the dialog that the drop opened.
-choose_folder() {
-  type_into_folder_dialog "$app" "$1"
-  xdotool key Return
-  dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' >/dev/null; }
-  wait_until 10 "closing of the folder dialog" dialog_gone
-}
-
 # reference SOURCE OUT: the JPEG a user would make with the usual tools.
 reference() {
   case "${1,,}" in
