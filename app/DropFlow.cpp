@@ -85,6 +85,8 @@ void OnFilesDropped(std::string& dropped) {
   }
   Objects().drops.BeginDrop();
   TakeOutcomeAway();
+  // What an earlier drop did not convert is no longer news.
+  platform::CloseTextList();
 
   std::string outputFolder;
   if (!NothingToConvert(items)) {

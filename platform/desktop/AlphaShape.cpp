@@ -26,4 +26,16 @@ QRegion AlphaShape(const QImage& picture) {
   return shape;
 }
 
+QImage OpaqueInsideShape(const QImage& picture) {
+  // Not premultiplied: a pixel's colour channels are its own colour whatever its alpha.
+  QImage opaque = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < opaque.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+    for (int x = 0; x < opaque.width(); ++x) {
+      if (qAlpha(row[x]) != 0) row[x] |= 0xFF000000u;
+    }
+  }
+  return opaque;
+}
+
 }  // namespace platform

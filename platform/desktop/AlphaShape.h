@@ -10,4 +10,8 @@ namespace platform {
 // over black.
 QRegion AlphaShape(const QImage& picture);
 
+// The picture as such a window is to show it: every kept pixel in its own colour, opaque, so that
+// the edge of the shape takes the picture's colour instead of a dark rim.
+QImage OpaqueInsideShape(const QImage& picture);
+
 }  // namespace platform

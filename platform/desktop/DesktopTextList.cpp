@@ -10,6 +10,10 @@ DesktopTextList::~DesktopTextList() {
   delete open_.data();
 }
 
+void DesktopTextList::Close() {
+  if (open_) open_->close();
+}
+
 void DesktopTextList::Show(const TextListRequest& request) {
   delete open_.data();
   auto* dialog = new QDialog(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);

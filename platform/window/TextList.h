@@ -20,6 +20,8 @@ class TextListViewer {
  public:
   virtual ~TextListViewer() = default;
   virtual void Show(const TextListRequest& request) = 0;
+  // Closes the list still open, if any.
+  virtual void Close() = 0;
 };
 
 using TextListViewerBinding = ServiceBinding<TextListViewer>;
@@ -27,6 +29,10 @@ using TextListViewerBinding = ServiceBinding<TextListViewer>;
 // Does nothing when no viewer is bound.
 inline void ShowTextList(const TextListRequest& request) {
   if (TextListViewer* viewer = TextListViewerBinding::Current()) viewer->Show(request);
+}
+
+inline void CloseTextList() {
+  if (TextListViewer* viewer = TextListViewerBinding::Current()) viewer->Close();
 }
 
 }  // namespace platform

@@ -81,6 +81,12 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
   presenter_.Click(main_, kResultsArea);
   EXPECT_EQ(lists_.shown.size(), 1u) << "the area takes clicks only while the outcome shows";
   EXPECT_EQ(presenter_.SystemMoves().back(), main_) << "there a press moves the window again";
+
+  EXPECT_TRUE(lists_.open);
+  ::testing::internal::CaptureStderr();
+  Drop(in_.string());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(lists_.open) << "the next drop closes the list of the one before";
 }
 
 TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
