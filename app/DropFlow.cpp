@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/DroppedItems.h"
@@ -138,7 +139,18 @@ void StopBatch() {
 
 void OnResultsClicked() {
   TakeOutcomeAway();
-  platform::ShowTextList({.title = "Not converted", .lines = Objects().drops.NotConverted()});
+  // Name and reason side by side, the folder after them and the whole path on the row's tip.
+  platform::TextListRequest list{.title = "Not converted",
+                                 .lines = Objects().drops.NotConverted(),
+                                 .headings = {"Name", "Reason", "Folder"},
+                                 .cells = {},
+                                 .tips = {}};
+  for (const DropSession::NotConvertedItem& item : Objects().drops.NotConvertedItems()) {
+    const std::filesystem::path source(item.source);
+    list.cells.push_back({source.filename().string(), item.reason, source.parent_path().string()});
+    list.tips.push_back(item.source);
+  }
+  platform::ShowTextList(list);
 }
 
 }  // namespace app

@@ -38,6 +38,12 @@ class DropSession {
 
   // What the last finished drop did not convert, and why: "SOURCE: REASON".
   const std::vector<std::string>& NotConverted() const { return notConverted_; }
+  struct NotConvertedItem {
+    std::string source;
+    std::string reason;
+  };
+  // The same, each split into its source and its reason.
+  const std::vector<NotConvertedItem>& NotConvertedItems() const { return notConvertedItems_; }
   // The outcome of a drop that did not convert everything is on show, until a click or a drop.
   void OutcomeShown() { outcomeShown_ = true; }
   // True when the outcome was on show; it is not any more.
@@ -46,6 +52,7 @@ class DropSession {
  private:
   std::unique_ptr<WindowBatch> batch_;
   std::vector<std::string> notConverted_;
+  std::vector<NotConvertedItem> notConvertedItems_;
   bool outcomeShown_ = false;
   unsigned drops_ = 0;
 };
