@@ -76,8 +76,7 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
                    (in_ / "notes.txt").string() +
                        ": not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
                        ".pcx .pcd .heic .heif .avif .webp"}));
-  EXPECT_EQ(lists_.shown[0].cells[0],
-            (Names{"cut.jpg", "truncated JPEG data", in_.string()}))
+  EXPECT_EQ(lists_.shown[0].cells[0], (Names{"cut.jpg", "truncated JPEG data", in_.string()}))
       << "name and reason first, the folder after them";
   EXPECT_EQ(lists_.shown[0].tips[0], (in_ / "cut.jpg").string());
   EXPECT_EQ(StatusNames().back(), "DragHint") << "a click takes the outcome away";
