@@ -3,6 +3,11 @@
 #include <vector>
 
 namespace platform {
+namespace {
+
+constexpr int kHalfOpaque = 128;
+
+}  // namespace
 
 QRegion AlphaShape(const QImage& picture) {
   const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
@@ -12,12 +17,12 @@ QRegion AlphaShape(const QImage& picture) {
   for (int y = 0; y < argb.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     for (int x = 0; x < argb.width();) {
-      if (qAlpha(row[x]) == 0) {
+      if (qAlpha(row[x]) < kHalfOpaque) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < argb.width() && qAlpha(row[x]) != 0) ++x;
+      while (x < argb.width() && qAlpha(row[x]) >= kHalfOpaque) ++x;
       runs.emplace_back(start, y, x - start, 1);
     }
   }

@@ -171,9 +171,10 @@ start_x_server
 
 QT_QPA_PLATFORM=offscreen "$compose" "$work/composition.png" ||
   fail "the headless composition of MainWindow could not be made"
-# Without a compositing manager the window is cut to its picture's shape and shows every pixel it
-# keeps in the picture's own colour, opaque; where it is cut, the root window's black shows.
-convert "$work/composition.png" -channel A -threshold 0 +channel -background black -flatten \
+# Without a compositing manager the window is cut to its picture's shape (the pixels at least half
+# opaque) and shows every pixel it keeps in the picture's own colour, opaque; where it is cut, the
+# root window's black shows.
+convert "$work/composition.png" -channel A -threshold 50% +channel -background black -flatten \
   -alpha off "$work/expected.png"
 for state in hint:DragHintPicture loading:LoadingPicture done:DonePicture; do
   convert "$pictures_dir/SkinPicture.png" -resize "${main_size}!" "$pictures_dir/${state#*:}.png" \
