@@ -5,6 +5,7 @@
 #include "app/ConversionSettings.h"
 #include "app/DropFlow.h"
 #include "app/MainWindow.h"
+#include "app/OpenWith.h"
 #include "app/WindowObjects.h"
 #include "platform/window/WindowHost.h"
 #include "skin/SkinToolkit.h"
@@ -22,15 +23,8 @@ platform::WindowHandle StartApplication() {
 int RunApplication(const std::vector<std::string>& paths) {
   StartApplication();
   if (!paths.empty()) {
-    // The got-file text a drop of the same items would give.
-    std::string dropped;
-    for (const std::string& path : paths) {
-      std::error_code failed;
-      const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-      dropped += failed ? path : absolute.lexically_normal().string();
-      if (paths.size() > 1) dropped += "\r\n";
-    }
-    platform::PostTask([dropped]() mutable { OnFilesDropped(dropped); });
+    platform::PostTask(
+        [dropped = DroppedText(AbsolutePaths(paths))]() mutable { OnFilesDropped(dropped); });
   }
   platform::RunMessageLoop();
   return 0;

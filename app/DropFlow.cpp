@@ -1,7 +1,10 @@
 #include "app/DropFlow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "app/DroppedItems.h"
 #include "app/FolderChoice.h"
@@ -9,6 +12,7 @@
 #include "app/StatusView.h"
 #include "app/WindowObjects.h"
 #include "batch/Plan.h"
+#include "batch/Quote.h"
 #include "platform/window/TextList.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
@@ -16,24 +20,52 @@
 namespace app {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::chrono::milliseconds kDoneShownFor{1500};
+constexpr std::chrono::milliseconds kBusyShownFor{4000};
+
+// From the drop to the destination's choice.
+bool choosing = false;
+// Until then the progress says that a further drop was refused.
+Clock::time_point busyUntil;
+std::size_t shownDone = 0;
+
+void ShowProgress(std::size_t done) {
+  shownDone = done;
+  ShowStatusImage(
+      ProgressPicture(done, Objects().drops.Batch()->Total(), Clock::now() < busyUntil));
+}
 
 void OnBatchProgress(std::size_t done) {
-  ShowStatusImage(ProgressPicture(done, Objects().drops.Batch()->Total()));
+  ShowProgress(done);
+}
+
+// A drop whose items cannot give a single picture: its outcome at once, with nothing to ask.
+bool NothingToConvert(const std::vector<std::string>& items) {
+  const dropshrink::batch::Plan plan =
+      dropshrink::batch::MakePlan({.paths = items, .outputFolder = {}, .dropped = true});
+  return std::ranges::none_of(plan.jobs, [](const dropshrink::batch::Job& job) {
+    return job.verdict == dropshrink::batch::Verdict::Pending;
+  });
 }
 
 void OnBatchFinished() {
   DropSession& drops = Objects().drops;
-  const dropshrink::batch::BatchOutcome outcome = drops.Finish();
+  const DropSession::Finished finished = drops.Finish();
+  const dropshrink::batch::BatchOutcome& outcome = finished.outcome;
   for (const std::string& line : outcome.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
-  platform::SetDropsAccepted(Objects().mainSkin.GetHandle(), true);
+  std::fprintf(stderr, "%s\n", finished.summary.c_str());
+  busyUntil = {};
+  const std::string sizes = finished.saved.pictures > 0 ? SavedText(finished.saved) : "";
 
   if (outcome.notConverted.empty() && outcome.converted > 0) {
-    ShowStatus(resources::DonePicture());
+    ShowStatusImage(DoneWithSizesPicture(sizes));
     platform::PostTask(
-        [drop = drops.Drops()] {
+        // The sizes stay under the drag hint until the next drop.
+        [drop = drops.Drops(), sizes] {
           if (WindowObjectsAlive() && drop == Objects().drops.Drops() && !BatchRunning()) {
-            ShowStatus(resources::DragHintPicture());
+            ShowStatusImage(DragHintWithSizesPicture(sizes));
           }
         },
         kDoneShownFor);
@@ -41,36 +73,68 @@ void OnBatchFinished() {
   }
   ShowOutcome(outcome.converted == 0 && outcome.found == 0
                   ? NothingToConvertPicture()
-                  : NotConvertedPicture(outcome.notConverted.size()));
+                  : NotConvertedPicture(outcome.notConverted.size(), sizes));
 }
 
 }  // namespace
 
 void OnFilesDropped(std::string& dropped) {
-  if (BatchRunning()) return;
+  const std::vector<std::string> items = DroppedItems(dropped);
+  if (DropUnderWay()) {
+    RefuseDrop(items);
+    return;
+  }
   Objects().drops.BeginDrop();
   TakeOutcomeAway();
+  // What an earlier drop did not convert is no longer news.
+  platform::CloseTextList();
 
   // Taken now: a change in the menu holds from the next drop on.
   const dropshrink::batch::Settings settings = Objects().settings;
-  const std::string outputFolder = settings.besideSource ? std::string() : ChooseDestination();
-  // Cancelling the browser ends the drop: there is nowhere to write to.
-  if (!settings.besideSource && outputFolder.empty()) return;
+  std::string outputFolder;
+  if (!settings.besideSource && !NothingToConvert(items)) {
+    choosing = true;
+    outputFolder = ChooseDestination();
+    choosing = false;
+    // Cancelling the browser ends the drop: there is nowhere to write to.
+    if (outputFolder.empty()) return;
+  }
 
-  // Taken away before the batch starts, so that no drop lands while it runs.
-  platform::SetDropsAccepted(Objects().mainSkin.GetHandle(), false);
   DropSession& drops = Objects().drops;
-  drops.Start(dropshrink::batch::MakePlan({.paths = DroppedItems(dropped),
+  drops.Start(dropshrink::batch::MakePlan({.paths = items,
                                            .outputFolder = outputFolder,
                                            .dropped = true,
                                            .keepExisting = settings.keepExisting})
                   .jobs,
               settings, WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
-  ShowStatusImage(ProgressPicture(0, drops.Batch()->Total()));
+  ShowProgress(0);
 }
 
 bool BatchRunning() {
   return WindowObjectsAlive() && Objects().drops.Running();
+}
+
+bool DropUnderWay() {
+  return choosing || BatchRunning();
+}
+
+void RefuseDrop(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    std::fprintf(stderr, "dropshrink: not taken, a drop is under way: %s\n",
+                 dropshrink::batch::Quote(item).c_str());
+  }
+  // While the destination is asked for, the folder dialog is in front and says enough.
+  if (!BatchRunning()) return;
+  busyUntil = Clock::now() + kBusyShownFor;
+  ShowProgress(shownDone);
+  platform::PostTask(
+      [drop = Objects().drops.Drops()] {
+        if (WindowObjectsAlive() && drop == Objects().drops.Drops() && BatchRunning() &&
+            Clock::now() >= busyUntil) {
+          ShowProgress(shownDone);
+        }
+      },
+      kBusyShownFor);
 }
 
 void StopBatch() {
@@ -79,7 +143,18 @@ void StopBatch() {
 
 void OnResultsClicked() {
   TakeOutcomeAway();
-  platform::ShowTextList({.title = "Not converted", .lines = Objects().drops.NotConverted()});
+  // Name and reason side by side, the folder after them and the whole path on the row's tip.
+  platform::TextListRequest list{.title = "Not converted",
+                                 .lines = Objects().drops.NotConverted(),
+                                 .headings = {"Name", "Reason", "Folder"},
+                                 .cells = {},
+                                 .tips = {}};
+  for (const DropSession::NotConvertedItem& item : Objects().drops.NotConvertedItems()) {
+    const std::filesystem::path source(item.source);
+    list.cells.push_back({source.filename().string(), item.reason, source.parent_path().string()});
+    list.tips.push_back(item.source);
+  }
+  platform::ShowTextList(list);
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "batch/Report.h"
+
 namespace app {
 
 void DropSession::Start(std::vector<dropshrink::batch::Job> jobs,
@@ -13,11 +15,30 @@ void DropSession::Stop() {
   if (batch_) batch_->Stop();
 }
 
-dropshrink::batch::BatchOutcome DropSession::Finish() {
-  dropshrink::batch::BatchOutcome outcome = dropshrink::batch::SumUp(batch_->Jobs(), "dropshrink");
+DropSession::Finished DropSession::Finish() {
+  const std::vector<dropshrink::batch::Job>& jobs = batch_->Jobs();
+  dropshrink::batch::Totals totals;
+  for (const dropshrink::batch::Job& job : jobs) totals.Count(job);
+  Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
+                    .saved = SumSaved(jobs),
+                    .summary = dropshrink::batch::SummaryLine(totals, false)};
+  // The lines follow the jobs' order: each begins with its job's source, which may hold ": ".
+  notConvertedItems_.clear();
+  auto job = jobs.begin();
+  for (const std::string& line : finished.outcome.notConverted) {
+    while (job != jobs.end() && !line.starts_with(job->source + ": ")) ++job;
+    if (job == jobs.end()) {
+      notConvertedItems_.push_back({.source = line, .reason = {}});
+      job = jobs.begin();
+      continue;
+    }
+    notConvertedItems_.push_back(
+        {.source = job->source, .reason = line.substr(job->source.size() + 2)});
+    ++job;
+  }
   batch_.reset();
-  notConverted_ = outcome.notConverted;
-  return outcome;
+  notConverted_ = finished.outcome.notConverted;
+  return finished;
 }
 
 bool DropSession::TakeOutcomeAway() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SavedSizes.h"
 #include "app/WindowBatch.h"
 #include "batch/Outcome.h"
 
@@ -26,12 +27,24 @@ class DropSession {
   const WindowBatch* Batch() const { return batch_.get(); }
   // No further picture is started; the ones in flight finish.
   void Stop();
+  struct Finished {
+    dropshrink::batch::BatchOutcome outcome;
+    SavedSizes saved;
+    // The command line's summary line of the batch.
+    std::string summary;
+  };
   // Once the batch has called `finished`: what it came to; the batch is gone and what it did not
   // convert is kept for the list.
-  dropshrink::batch::BatchOutcome Finish();
+  Finished Finish();
 
   // What the last finished drop did not convert, and why: "SOURCE: REASON".
   const std::vector<std::string>& NotConverted() const { return notConverted_; }
+  struct NotConvertedItem {
+    std::string source;
+    std::string reason;
+  };
+  // The same, each split into its source and its reason.
+  const std::vector<NotConvertedItem>& NotConvertedItems() const { return notConvertedItems_; }
   // The outcome of a drop that did not convert everything is on show, until a click or a drop.
   void OutcomeShown() { outcomeShown_ = true; }
   // True when the outcome was on show; it is not any more.
@@ -40,6 +53,7 @@ class DropSession {
  private:
   std::unique_ptr<WindowBatch> batch_;
   std::vector<std::string> notConverted_;
+  std::vector<NotConvertedItem> notConvertedItems_;
   bool outcomeShown_ = false;
   unsigned drops_ = 0;
 };

@@ -6,9 +6,9 @@
 
 namespace app {
 
-platform::WindowDefinition HelpWindowDefinition() {
+platform::WindowDefinition HelpWindowDefinition(const platform::Rect& rect) {
   return {.name = kHelpWindowName,
-          .rect = {50, 50, 511, 150},
+          .rect = rect,
           .caption = "",
           .alwaysOnTop = false,
           .dragAnywhere = false,

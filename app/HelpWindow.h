@@ -6,8 +6,10 @@ namespace app {
 
 inline constexpr const char* kHelpWindowName = "HelpWindow";
 
-// The usage picture with its OK area, loaded anew, modally, at every click on Help.
-platform::WindowDefinition HelpWindowDefinition();
+inline constexpr platform::Size kHelpWindowSize{461, 100};
+
+// The usage picture with its OK area, loaded anew, modally, at every click on Help, at `rect`.
+platform::WindowDefinition HelpWindowDefinition(const platform::Rect& rect);
 
 void OnHelpWindowCreated();
 void OnHelpOkClicked();

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DropFlow.h"
+#include "app/HelpPlacement.h"
 #include "app/HelpWindow.h"
 #include "app/SettingsMenu.h"
 #include "app/WindowObjects.h"
@@ -47,7 +48,11 @@ void OnMainWindowCreated() {
 }
 
 void OnHelpClicked() {
-  platform::LoadModalWindow(HelpWindowDefinition());
+  // Beside MainWindow wherever it was moved, and all of it on screen.
+  const platform::WindowHandle main = MainWindow();
+  const platform::Rect mainRect = platform::GetWindowRect(main).value_or(platform::Rect{});
+  platform::LoadModalWindow(
+      HelpWindowDefinition(PlaceBeside(mainRect, kHelpWindowSize, platform::ScreenAreaOf(main))));
 }
 
 void OnMinimizeClicked() {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/window/ImageOwners.h"
@@ -28,6 +30,9 @@ constexpr int kCountTop = 82;
 constexpr double kCountScale = 0.5;
 constexpr int kTitleTop = 34;
 constexpr int kHintTop = 71;
+constexpr int kSizesTop = 72;
+constexpr int kSizesUnderTitleTop = 66;
+constexpr int kHintUnderSizesTop = 83;
 
 enum Piece : std::size_t {
   kDigit0,
@@ -38,17 +43,58 @@ enum Piece : std::size_t {
   kBarTrack,
   kBarFill,
   kLoading,
+  kDone,
+  kDragHint,
+  kDot,
+  kShrunk,
+  kArrow,
+  kBytes,
+  kKilobytes,
+  kMegabytes,
+  kGigabytes,
+  kBusy,
   kPieceCount,
 };
 
 constexpr std::array<std::span<const std::uint8_t> (*)(), kPieceCount> kPieceBytes = {
-    resources::Digit0Glyph,          resources::Digit1Glyph,    resources::Digit2Glyph,
-    resources::Digit3Glyph,          resources::Digit4Glyph,    resources::Digit5Glyph,
-    resources::Digit6Glyph,          resources::Digit7Glyph,    resources::Digit8Glyph,
-    resources::Digit9Glyph,          resources::SlashGlyph,     resources::NotConvertedText,
-    resources::NothingToConvertText, resources::ListHintText,   resources::BarTrackPicture,
-    resources::BarFillPicture,       resources::LoadingPicture,
+    resources::Digit0Glyph,
+    resources::Digit1Glyph,
+    resources::Digit2Glyph,
+    resources::Digit3Glyph,
+    resources::Digit4Glyph,
+    resources::Digit5Glyph,
+    resources::Digit6Glyph,
+    resources::Digit7Glyph,
+    resources::Digit8Glyph,
+    resources::Digit9Glyph,
+    resources::SlashGlyph,
+    resources::NotConvertedText,
+    resources::NothingToConvertText,
+    resources::ListHintText,
+    resources::BarTrackPicture,
+    resources::BarFillPicture,
+    resources::LoadingPicture,
+    resources::DonePicture,
+    resources::DragHintPicture,
+    resources::DotGlyph,
+    resources::ShrunkWord,
+    resources::ArrowGlyph,
+    resources::BUnit,
+    resources::KBUnit,
+    resources::MBUnit,
+    resources::GBUnit,
+    resources::BusyText,
 };
+
+// The words of the saved-sizes line that are pieces of their own.
+constexpr std::array<std::pair<std::string_view, Piece>, 6> kWords = {{
+    {"shrunk:", kShrunk},
+    {"->", kArrow},
+    {"B", kBytes},
+    {"KB", kKilobytes},
+    {"MB", kMegabytes},
+    {"GB", kGigabytes},
+}};
 
 // The embedded pieces as images, each loaded once.
 class PieceCache {
@@ -135,6 +181,37 @@ void AppendDigits(std::vector<ImageHandle>& line, const PieceCache& pieces, std:
   }
 }
 
+// The pieces of a saved-sizes line, word by word (spaces are the pieces' own margins); false for
+// a word no piece draws.
+bool AppendText(std::vector<ImageHandle>& line, const PieceCache& pieces, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (word.empty()) continue;
+    const auto* named = std::ranges::find(kWords, word, &std::pair<std::string_view, Piece>::first);
+    if (named != kWords.end()) {
+      line.push_back(pieces[named->second]);
+      continue;
+    }
+    for (char c : word) {
+      if (c == '.') {
+        line.push_back(pieces[kDot]);
+      } else if (c >= '0' && c <= '9') {
+        line.push_back(pieces[kDigit0 + static_cast<std::size_t>(c - '0')]);
+      } else {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool DrawSizes(GraphicsHandle graphics, const PieceCache& pieces, std::string_view sizes, int top) {
+  std::vector<ImageHandle> line;
+  return AppendText(line, pieces, sizes) && DrawLine(graphics, line, kCountScale, top);
+}
+
 // Columns of a bar `width` wide that `done` of `total` fill, rounded down. Both are halved while
 // their product with the width would overflow, which keeps the share to within a column.
 int FillWidth(std::size_t done, std::size_t total, int width) {
@@ -165,14 +242,22 @@ ImageHandle Compose(Draw draw) {
   return 0;
 }
 
-bool DrawListHint(GraphicsHandle graphics, const PieceCache& pieces) {
+bool DrawListHint(GraphicsHandle graphics, const PieceCache& pieces, int top = kHintTop) {
   const ImageHandle hint = pieces[kListHint];
-  return DrawLine(graphics, std::span(&hint, 1), 1.0, kHintTop);
+  return DrawLine(graphics, std::span(&hint, 1), 1.0, top);
+}
+
+// An embedded status picture with the sizes line under its ink.
+ImageHandle WithSizes(Piece picture, std::string_view sizes) {
+  return Compose([&](GraphicsHandle graphics, const PieceCache& pieces) {
+    return DrawWhole(graphics, pieces[picture], 0, 0) &&
+           DrawSizes(graphics, pieces, sizes, kSizesTop);
+  });
 }
 
 }  // namespace
 
-platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total) {
+platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, bool busy) {
   done = std::min(done, total);
   return Compose([&](GraphicsHandle graphics, const PieceCache& pieces) {
     const std::optional<platform::Size> bar = platform::GetImagePixelSize(pieces[kBarTrack]);
@@ -185,6 +270,10 @@ platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total) {
                                             {0, 0, fill, bar->height}) != ImagingStatus::Ok) {
       return false;
     }
+    if (busy) {
+      const ImageHandle message = pieces[kBusy];
+      return DrawLine(graphics, std::span(&message, 1), 1.0, kCountTop);
+    }
     std::vector<ImageHandle> count;
     AppendDigits(count, pieces, done);
     count.push_back(pieces[kSlash]);
@@ -193,13 +282,24 @@ platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total) {
   });
 }
 
-platform::ImageHandle NotConvertedPicture(std::size_t count) {
+platform::ImageHandle DoneWithSizesPicture(std::string_view sizes) {
+  return WithSizes(kDone, sizes);
+}
+
+platform::ImageHandle DragHintWithSizesPicture(std::string_view sizes) {
+  return WithSizes(kDragHint, sizes);
+}
+
+platform::ImageHandle NotConvertedPicture(std::size_t count, std::string_view sizes) {
   if (count == 0) return 0;
   return Compose([&](GraphicsHandle graphics, const PieceCache& pieces) {
     std::vector<ImageHandle> title;
     AppendDigits(title, pieces, count);
     title.push_back(pieces[kNotConverted]);
-    return DrawLine(graphics, title, 1.0, kTitleTop) && DrawListHint(graphics, pieces);
+    if (!DrawLine(graphics, title, 1.0, kTitleTop)) return false;
+    if (sizes.empty()) return DrawListHint(graphics, pieces);
+    return DrawSizes(graphics, pieces, sizes, kSizesUnderTitleTop) &&
+           DrawListHint(graphics, pieces, kHintUnderSizesTop);
   });
 }
 

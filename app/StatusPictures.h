@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/window/Imaging.h"
 
@@ -15,7 +16,11 @@
 // whole pixels, centred across the picture (left = (400 - scaled width) / 2) at a fixed top.
 // Lines and their tops: the count "done / total" (digits, SlashGlyph, digits) at half size from
 // y 82 under the bar; "<count> not converted" (digits, NotConvertedText) at full size from y 34;
-// NothingToConvertText alone likewise; ListHintText alone at full size from y 71.
+// NothingToConvertText alone likewise; ListHintText alone at full size from y 71, or from y 83
+// under a saved-sizes line; the saved-sizes line ("12 shrunk: 48.2 MB -> 6.1 MB": digits,
+// DotGlyph, ShrunkWord, ArrowGlyph and the units) at half size from y 72 under DonePicture's and
+// DragHintPicture's ink, from y 66 under a title; BusyText alone at full size from y 82, in place
+// of the count.
 // The bar: BarTrackPicture centred across the picture at y 72, and over it the left
 // width * done / total columns of BarFillPicture (rounded down).
 namespace app {
@@ -24,9 +29,15 @@ inline constexpr int kLineSpacing = 2;
 inline constexpr int kLineMaxWidth = 368;
 
 // LoadingPicture with a bar and "done / total" below its ink; done is taken as at most total.
-platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total);
-// "3 not converted" (count >= 1; 0 for a count of 0), with a small hint that a click lists them.
-platform::ImageHandle NotConvertedPicture(std::size_t count);
+// While `busy`, the line under the bar says that a further drop was refused instead.
+platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, bool busy = false);
+// DonePicture, and DragHintPicture, with what the batch saved under its ink: `sizes` is a
+// SavedText.
+platform::ImageHandle DoneWithSizesPicture(std::string_view sizes);
+platform::ImageHandle DragHintWithSizesPicture(std::string_view sizes);
+// "3 not converted" (count >= 1; 0 for a count of 0), what the converted ones saved (a SavedText,
+// or "" for none) and a small hint that a click lists them.
+platform::ImageHandle NotConvertedPicture(std::size_t count, std::string_view sizes = {});
 // "Nothing to convert", with the same small hint.
 platform::ImageHandle NothingToConvertPicture();
 

@@ -1,18 +1,35 @@
 // dropshrink: the window that photos are dropped on.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Application.h"
+#include "app/OpenWith.h"
 #include "batch/PictureFormats.h"
 #include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/OpenWithServer.h"
+#include "platform/desktop/RunningWindow.h"
+#include "platform/files/ProcessStart.h"
 #include "platform/files/WordWrap.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kNotTaken = 1;
+// The running window answers from its event loop, which no batch blocks.
+constexpr std::chrono::seconds kHandOverDeadline{10};
+
+// Bytes from another process, printed with control characters shown as "?".
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
 
 // No line wider than 79 bytes, so that an 80-column terminal does not wrap it.
 std::string HelpText() {
@@ -24,7 +41,8 @@ std::string HelpText() {
                  " picture is written there as <name>_压缩.jpg (colour JPEG, quality 75, "
                  "optimised Huffman tables).",
              "", 79) +
-         "PATHs given are taken as if dropped on the window (a file manager's Open With).\n"
+         "PATHs given are taken as if dropped on the window (a file manager's Open With);\n"
+         "while a DropShrink window runs, they go to that window and this one exits.\n"
          "Click Help for help, - to minimise, X to quit. Right-click the window (or press\n"
          "the Menu key) for the size, quality and other settings; they are kept in\n"
          "$XDG_CONFIG_HOME/dropshrink/dropshrink.conf. For scripts, see dropshrink-cli.\n";
@@ -33,6 +51,7 @@ std::string HelpText() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
@@ -54,6 +73,40 @@ int main(int argc, char** argv) {
       paths.emplace_back(argument);
     }
   }
+  const std::string folder = platform::RunningWindowFolder();
+  const std::string socket = platform::RunningWindowSocket(folder);
+  std::optional<platform::RunningWindowLock> lock = platform::RunningWindowLock::Take(folder);
+  if (!lock && !folder.empty()) {
+    const platform::HandOverReply reply =
+        platform::HandOverToRunningWindow(socket, app::AbsolutePaths(paths), kHandOverDeadline);
+    switch (reply.result) {
+      case platform::HandOverReply::Result::Taken:
+        return 0;
+      case platform::HandOverReply::Result::Refused:
+        std::fprintf(stderr, "dropshrink: the running window did not take the paths: %s\n",
+                     Printable(reply.why).c_str());
+        return kNotTaken;
+      case platform::HandOverReply::Result::NoAnswer:
+        std::fprintf(stderr,
+                     "dropshrink: could not hand the paths to the running window (%s); opening "
+                     "a window of its own\n",
+                     reply.why.c_str());
+        break;
+    }
+  }
   platform::DesktopSession session(argc, argv);
+  std::optional<platform::OpenWithServer> server;
+  if (lock) {
+    server.emplace(socket, app::TakeHandedOverPaths);
+    if (!server->Listening()) {
+      std::fprintf(stderr,
+                   "dropshrink: cannot listen on %s (%s): Open With opens further windows\n",
+                   socket.c_str(), server->Fault().c_str());
+    }
+  } else if (folder.empty()) {
+    std::fprintf(stderr,
+                 "dropshrink: no private folder for the window's socket: Open With opens further "
+                 "windows\n");
+  }
   return app::RunApplication(paths);
 }

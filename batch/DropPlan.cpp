@@ -3,6 +3,7 @@
 #include "batch/FolderWalk.h"
 #include "batch/OutputName.h"
 #include "platform/files/Files.h"
+#include "platform/files/SubfolderListing.h"
 
 namespace dropshrink::batch {
 namespace {
@@ -19,9 +20,15 @@ std::vector<std::string> FilesOfLoneFolder(const std::string& folder, const std:
   for (const WalkedFile& file : tree.files) {
     if (!IsShrunkCopy(file.path, suffix)) files.push_back(file.path);
   }
-  if (files.empty()) {
-    skipped.push_back(SkippedJob(folder, tree.files.empty() ? "no files in the folder"
-                                                            : "only shrunk copies in the folder"));
+  if (!files.empty()) return files;
+  if (!tree.files.empty()) {
+    skipped.push_back(SkippedJob(folder, "only shrunk copies in the folder"));
+  } else if (const auto subfolders = platform::ListSubfolders(folder);
+             subfolders && !subfolders->empty()) {
+    skipped.push_back(
+        SkippedJob(folder, "only subfolders in the folder: subfolders are not searched"));
+  } else {
+    skipped.push_back(SkippedJob(folder, "no files in the folder"));
   }
   return files;
 }

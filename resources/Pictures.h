@@ -34,5 +34,16 @@ std::span<const std::uint8_t> ListHintText();
 // track, cut from its left end.
 std::span<const std::uint8_t> BarTrackPicture();
 std::span<const std::uint8_t> BarFillPicture();
+// What a batch saved, "12 shrunk: 48.2 MB -> 6.1 MB": the decimal point, the word after the
+// count, the arrow and the units, in the digits' band.
+std::span<const std::uint8_t> DotGlyph();
+std::span<const std::uint8_t> ShrunkWord();
+std::span<const std::uint8_t> ArrowGlyph();
+std::span<const std::uint8_t> BUnit();
+std::span<const std::uint8_t> KBUnit();
+std::span<const std::uint8_t> MBUnit();
+std::span<const std::uint8_t> GBUnit();
+// "Busy: drop them again when this batch is done", in smaller letters.
+std::span<const std::uint8_t> BusyText();
 
 }  // namespace resources

@@ -118,6 +118,17 @@ piece "Nothing to convert" NothingToConvertText.png "$top" "$(ink_rows "Nothing 
   cut -d' ' -f2)" 1
 # The hint under a status that lists what went wrong when clicked, in smaller letters.
 piece "click for the list" ListHintText.png $(ink_rows "click for the list") 2
+# What a batch saved, "12 shrunk: 48.2 MB -> 6.1 MB", laid from the digits' band and these
+# (words without descenders, which the band would cut).
+piece . DotGlyph.png "$top" "$bottom" 1 2 2
+piece "shrunk:" ShrunkWord.png "$top" "$bottom" 1 9 9
+piece "->" ArrowGlyph.png "$top" "$bottom" 1 10 10
+for unit in B KB MB GB; do
+  piece "$unit" "${unit}Unit.png" "$top" "$bottom" 1 9
+done
+# Said while a batch runs and a further drop or Open With is refused, in smaller letters.
+piece "Busy: drop them again when this batch is done" BusyText.png \
+  $(ink_rows "Busy: drop them again when this batch is done") 2
 
 # The progress bar: an outlined track and the fill that grows inside it from the left.
 png32 "$here/BarTrackPicture.png" -size 160x8 xc:none -fill none -stroke "$ink" \

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFileDialog>
+#include <memory>
+
 #include "platform/window/FolderBrowser.h"
 
 namespace platform {
@@ -9,7 +12,17 @@ namespace platform {
 // path typed into its name field followed by Return chooses that folder.
 class DesktopFolderBrowser final : public FolderBrowser {
  public:
+  DesktopFolderBrowser();
+  ~DesktopFolderBrowser() override;
+  DesktopFolderBrowser(const DesktopFolderBrowser&) = delete;
+  DesktopFolderBrowser& operator=(const DesktopFolderBrowser&) = delete;
+
   std::string Browse(const FolderBrowseRequest& request) override;
+
+ private:
+  // One dialog for the program's life: each new one adds icons to Qt's caches that stay after it
+  // is gone, so a window that asks at every drop would grow drop by drop.
+  std::unique_ptr<QFileDialog> dialog_;
 };
 
 }  // namespace platform

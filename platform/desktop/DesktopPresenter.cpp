@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,8 @@
 
 namespace platform {
 namespace {
+
+constexpr std::chrono::seconds kCompositorLookInterval{1};
 
 // Null for a picture whose pixels do not match its size.
 QImage ToImage(const Picture& picture) {
@@ -37,6 +40,13 @@ DesktopPresenter::DesktopPresenter() : queue_(std::make_unique<QObject>()) {
   // The table decides when the program ends. Left on, Qt would end every running loop, the
   // main one included, when the last visible window closes (a folder dialog, say).
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // X tells of a compositor that starts or stops only through an extension we do not link; a
+  // look each second is one round trip to the server.
+  auto* compositorWatch = new QTimer(queue_.get());
+  QObject::connect(compositorWatch, &QTimer::timeout, [this] {
+    for (const auto& [window, shown] : windows_) shown->FollowCompositor();
+  });
+  compositorWatch->start(kCompositorLookInterval);
 }
 
 DesktopPresenter::~DesktopPresenter() {
@@ -102,6 +112,14 @@ void DesktopPresenter::Post(std::function<void()> task, std::chrono::millisecond
         });
       },
       Qt::QueuedConnection);
+}
+
+std::optional<Rect> DesktopPresenter::ScreenArea(WindowHandle window) const {
+  const QWidget* widget = WidgetOf(window);
+  const QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  return Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
 QWidget* DesktopPresenter::WidgetOf(WindowHandle window) const {

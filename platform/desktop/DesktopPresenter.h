@@ -32,6 +32,7 @@ class DesktopPresenter final : public Presenter, private PresentedWindow::Owner 
   void BeginSystemMove(WindowHandle window) override;
   void RunUntil(const std::function<bool()>& done) override;
   void Post(std::function<void()> task, std::chrono::milliseconds delay) override;
+  std::optional<Rect> ScreenArea(WindowHandle window) const override;
 
   // The desktop window of a table window; null before its first picture and after it is gone.
   QWidget* WidgetOf(WindowHandle window) const;

@@ -1,13 +1,70 @@
 #include "platform/desktop/DesktopTextList.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace platform {
+namespace {
+
+QWidget* PlainLines(const TextListRequest& request, QWidget* parent) {
+  auto* text = new QPlainTextEdit(parent);
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QStringList lines;
+  for (const std::string& line : request.lines) lines << QString::fromUtf8(line);
+  text->setPlainText(lines.join(QLatin1Char('\n')));
+  return text;
+}
+
+// The entries as rows under their headings; null when the request has no rows for every line.
+QWidget* Rows(const TextListRequest& request, QWidget* parent) {
+  if (request.headings.empty() || request.cells.size() != request.lines.size()) return nullptr;
+  auto* rows = new QTreeWidget(parent);
+  rows->setRootIsDecorated(false);
+  rows->setUniformRowHeights(true);
+  rows->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QStringList headings;
+  for (const std::string& heading : request.headings) headings << QString::fromUtf8(heading);
+  rows->setHeaderLabels(headings);
+  for (std::size_t i = 0; i < request.cells.size(); ++i) {
+    auto* row = new QTreeWidgetItem(rows);
+    for (std::size_t column = 0; column < request.cells[i].size(); ++column) {
+      const int at = static_cast<int>(column);
+      row->setText(at, QString::fromUtf8(request.cells[i][column]));
+      if (i < request.tips.size()) row->setToolTip(at, QString::fromUtf8(request.tips[i]));
+    }
+    row->setData(0, Qt::UserRole, QString::fromUtf8(request.lines[i]));
+  }
+  for (int column = 0; column < rows->columnCount(); ++column) rows->resizeColumnToContents(column);
+  // Copying gives the selected entries' lines, in the list's order.
+  auto* copy = new QShortcut(QKeySequence::Copy, rows, nullptr, nullptr, Qt::WidgetShortcut);
+  QObject::connect(copy, &QShortcut::activated, rows, [rows] {
+    QStringList lines;
+    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+      if (const QTreeWidgetItem* row = rows->topLevelItem(i); row->isSelected()) {
+        lines << row->data(0, Qt::UserRole).toString();
+      }
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  });
+  return rows;
+}
+
+}  // namespace
 
 DesktopTextList::~DesktopTextList() {
   delete open_.data();
+}
+
+void DesktopTextList::Close() {
+  if (open_) open_->close();
 }
 
 void DesktopTextList::Show(const TextListRequest& request) {
@@ -16,13 +73,8 @@ void DesktopTextList::Show(const TextListRequest& request) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QString::fromUtf8(request.title));
 
-  auto* text = new QPlainTextEdit(dialog);
-  text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  QStringList lines;
-  for (const std::string& line : request.lines) lines << QString::fromUtf8(line);
-  text->setPlainText(lines.join(QLatin1Char('\n')));
+  QWidget* text = Rows(request, dialog);
+  if (text == nullptr) text = PlainLines(request, dialog);
 
   // Escape closes a dialog as its button does.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
@@ -31,7 +83,8 @@ void DesktopTextList::Show(const TextListRequest& request) {
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(text);
   layout->addWidget(buttons);
-  dialog->resize(640, 240);
+  dialog->resize(720, 240);
+  text->setFocus();
   dialog->show();
   dialog->raise();
   dialog->activateWindow();

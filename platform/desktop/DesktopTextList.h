@@ -17,6 +17,7 @@ class DesktopTextList final : public TextListViewer {
   DesktopTextList& operator=(const DesktopTextList&) = delete;
 
   void Show(const TextListRequest& request) override;
+  void Close() override;
 
  private:
   // Deletes itself when closed.

@@ -33,15 +33,33 @@ PresentedWindow::PresentedWindow(Owner& owner, WindowHandle window)
   winId();
 }
 
-void PresentedWindow::SetPicture(QImage picture) {
-  picture_ = std::move(picture);
+bool PresentedWindow::CompositorRunsHere() const {
   // Qt may have made the native window anew since the widget's id was first asked for.
   const QWindow* handle = windowHandle();
-  if (handle == nullptr || CompositorRuns(handle->winId())) {
-    if (!mask().isEmpty()) clearMask();
+  return handle == nullptr || CompositorRuns(handle->winId());
+}
+
+void PresentedWindow::ShowGiven(bool cut) {
+  cut_ = cut;
+  if (cut) {
+    picture_ = OpaqueInsideShape(given_);
+    setMask(AlphaShape(given_));
   } else {
-    setMask(AlphaShape(picture_));
+    picture_ = given_;
+    if (!mask().isEmpty()) clearMask();
   }
+}
+
+void PresentedWindow::SetPicture(QImage picture) {
+  given_ = std::move(picture);
+  ShowGiven(!CompositorRunsHere());
+}
+
+void PresentedWindow::FollowCompositor() {
+  const bool cut = !CompositorRunsHere();
+  if (cut == cut_ || given_.isNull()) return;
+  ShowGiven(cut);
+  if (isVisible()) repaint();
 }
 
 void PresentedWindow::FollowTable() {

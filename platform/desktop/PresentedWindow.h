@@ -34,6 +34,9 @@ class PresentedWindow : public QWidget {
   // Shown at the next paint. Where no compositor blends the window over what is behind it, the
   // window is cut to the picture's shape instead, so its transparent parts show what is behind.
   void SetPicture(QImage picture);
+  // Cuts the window or takes the cut away when a compositor started or stopped since the last
+  // look, and shows the picture again accordingly.
+  void FollowCompositor();
   // Takes the table's rectangle, text, styles and topmost flag.
   void FollowTable();
   // From the press that is being handled, the pointer moves the window.
@@ -55,12 +58,17 @@ class PresentedWindow : public QWidget {
 
  private:
   void FollowVisibility(std::uint32_t style);
+  bool CompositorRunsHere() const;
+  void ShowGiven(bool cut);
   bool TakesDrag(const QDropEvent& event) const;
   void AskForMenu(QPoint screen);
 
   Owner& owner_;
   const WindowHandle window_;
+  // The picture given, and the one painted: the same while a compositor runs.
+  QImage given_;
   QImage picture_;
+  bool cut_ = false;
   // The press being handled, for a move the window system cannot make itself.
   QPoint pressGlobal_;
   QPoint pressOrigin_;

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+
+#include "platform/window/Geometry.h"
 
 #include "platform/window/Picture.h"
 #include "platform/window/ServiceBinding.h"
@@ -31,6 +34,9 @@ class Presenter {
   // Work beside the event loop that will post to it began or ended. A loop with no input left to
   // wait for (a test's script) waits for such work's posts instead of giving up.
   virtual void BackgroundWorkBegins() {}
+  // The part of the screen the window is on that windows may take (panels left out); none where
+  // the presenter knows of no screen.
+  virtual std::optional<Rect> ScreenArea(WindowHandle) const { return std::nullopt; }
   virtual void BackgroundWorkEnds() {}
 };
 

@@ -255,6 +255,19 @@ bool MinimizeWindow(WindowHandle window) {
   return true;
 }
 
+std::optional<Rect> ScreenAreaOf(WindowHandle window) {
+  const Presenter* presenter = CurrentPresenter();
+  if (presenter == nullptr || !IsWindow(window)) return std::nullopt;
+  return presenter->ScreenArea(window);
+}
+
+bool RestoreWindow(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  SetWindowStyle(window, StyleField::Style,
+                 GetWindowStyle(window, StyleField::Style) & ~kStyleMinimized);
+  return true;
+}
+
 void SetExitRoutine(std::function<void()> routine) {
   TheHost().exitRoutine = std::move(routine);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,10 @@ bool SetDropsAccepted(WindowHandle window, bool on);
 
 bool SetAlwaysOnTop(WindowHandle window, bool on);
 bool MinimizeWindow(WindowHandle window);
+// The part of the screen the window is on that windows may take; none where it is not known.
+std::optional<Rect> ScreenAreaOf(WindowHandle window);
+// Back from minimised; a window that is not minimised stays as it is.
+bool RestoreWindow(WindowHandle window);
 
 // Called once, when the message loop has ended.
 void SetExitRoutine(std::function<void()> routine);

@@ -35,6 +35,17 @@ const std::map<std::string, std::vector<std::uint32_t>>& StatusPixels() {
   return pixels;
 }
 
+// "All Done!" and the drag hint may carry what a batch saved from row 72 down: the rows above
+// tell them. Loading is told by all its rows, so that a progress picture is not taken for it.
+bool IsStatus(const std::string& name, const std::vector<std::uint32_t>& known,
+              const std::vector<std::uint32_t>& shown) {
+  constexpr std::size_t kTitlePixels = 400 * 70;
+  if (name == "Loading" || known.size() != shown.size() || known.size() < kTitlePixels) {
+    return known == shown;
+  }
+  return std::equal(known.begin(), known.begin() + kTitlePixels, shown.begin());
+}
+
 }  // namespace
 
 std::string ScriptedFolderBrowser::Browse(const platform::FolderBrowseRequest& request) {
@@ -53,17 +64,20 @@ void RecordingPresenter::Present(platform::WindowHandle window, const platform::
   const auto pixels = platform::ReadPicture(image).value_or(platform::Picture{}).pixels;
   std::string name = "other";
   for (const auto& [known, knownPixels] : StatusPixels()) {
-    if (knownPixels == pixels) name = known;
+    if (IsStatus(known, knownPixels, pixels)) name = known;
   }
   if (const app::WindowBatch* batch = app::Objects().drops.Batch(); name == "other" && batch) {
     // A progress picture, told by drawing each count it may show.
     const std::size_t total = batch->Total();
     for (std::size_t done = 0; done <= total && name == "other"; ++done) {
-      const platform::ImageHandle drawn = app::ProgressPicture(done, total);
-      if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {
-        name = "Progress " + std::to_string(done) + "/" + std::to_string(total);
+      for (const bool busy : {false, true}) {
+        const platform::ImageHandle drawn = app::ProgressPicture(done, total, busy);
+        if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {
+          name =
+              (busy ? "Busy " : "Progress ") + std::to_string(done) + "/" + std::to_string(total);
+        }
+        platform::DisposeImage(drawn);
       }
-      platform::DisposeImage(drawn);
     }
   }
   statuses.push_back({name, std::chrono::steady_clock::now()});

@@ -37,8 +37,13 @@ class ScriptedFolderBrowser : public platform::FolderBrowser {
 // Keeps every list it is asked to show.
 class RecordingTextList : public platform::TextListViewer {
  public:
-  void Show(const platform::TextListRequest& request) override { shown.push_back(request); }
+  void Show(const platform::TextListRequest& request) override {
+    shown.push_back(request);
+    open = true;
+  }
+  void Close() override { open = false; }
   std::vector<platform::TextListRequest> shown;
+  bool open = false;
 };
 
 // Which status picture each composition of MainWindow showed, and when.

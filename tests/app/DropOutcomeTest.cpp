@@ -65,6 +65,8 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
   EXPECT_NE(errors.find((in_ / "notes.txt").string() + ": Skipped (not a picture name"),
             std::string::npos)
       << errors;
+  EXPECT_NE(errors.find("\n2 converted, 1 failed, 1 skipped; "), std::string::npos)
+      << "the command line's summary line: " << errors;
 
   ASSERT_TRUE(lists_.shown.empty());
   presenter_.Click(main_, kResultsArea);
@@ -74,11 +76,20 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
                    (in_ / "notes.txt").string() +
                        ": not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
                        ".pcx .pcd .heic .heif .avif .webp"}));
+  EXPECT_EQ(lists_.shown[0].cells[0], (Names{"cut.jpg", "truncated JPEG data", in_.string()}))
+      << "name and reason first, the folder after them";
+  EXPECT_EQ(lists_.shown[0].tips[0], (in_ / "cut.jpg").string());
   EXPECT_EQ(StatusNames().back(), "DragHint") << "a click takes the outcome away";
 
   presenter_.Click(main_, kResultsArea);
   EXPECT_EQ(lists_.shown.size(), 1u) << "the area takes clicks only while the outcome shows";
   EXPECT_EQ(presenter_.SystemMoves().back(), main_) << "there a press moves the window again";
+
+  EXPECT_TRUE(lists_.open);
+  ::testing::internal::CaptureStderr();
+  Drop(in_.string());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(lists_.open) << "the next drop closes the list of the one before";
 }
 
 TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
@@ -87,25 +98,35 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
     std::vector<const char*> files;
     const char* status;
     std::size_t listed;
+    // Where nothing can be converted, no destination is asked for.
+    bool asked;
+    const char* subfolder = nullptr;
   } cases[] = {
-      {"every picture converted", {"a.jpg"}, "Done", 0},
-      {"nothing to convert", {"a.txt", "b.gif", "c.psd"}, "other", 3},
-      {"an empty folder", {}, "other", 1},
-      {"the later of two pictures with one output name", {"a.jpg", "a.png"}, "other", 1},
+      {"every picture converted", {"a.jpg"}, "Done", 0, true},
+      {"nothing to convert", {"a.txt", "b.gif", "c.psd"}, "other", 3, false},
+      {"an empty folder", {}, "other", 1, false},
+      {"subfolders only", {}, "other", 1, false, "inner"},
+      {"the later of two pictures with one output name", {"a.jpg", "a.png"}, "other", 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = in_ / c.name;
     fs::create_directory(folder);
+    if (c.subfolder != nullptr) {
+      fs::create_directory(folder / c.subfolder);
+      CopySample("colour-jpeg.jpg", folder / c.subfolder / "deeper.jpg");
+    }
     for (const char* file : c.files) {
       CopySample(std::string(file).ends_with(".png") ? "palette-png.png" : "colour-jpeg.jpg",
                  folder / file);
     }
     const std::size_t listsBefore = lists_.shown.size();
+    const std::size_t askedBefore = browser_.asked.size();
     ::testing::internal::CaptureStderr();
     Drop(folder.string());
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(StatusNames().back(), c.status);
+    EXPECT_EQ(browser_.asked.size(), askedBefore + (c.asked ? 1 : 0));
     presenter_.Click(main_, kResultsArea);
     if (c.listed == 0) {
       EXPECT_EQ(lists_.shown.size(), listsBefore);
@@ -114,6 +135,9 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
       EXPECT_EQ(lists_.shown.back().lines.size(), c.listed);
     }
   }
+  EXPECT_EQ(lists_.shown[lists_.shown.size() - 2].lines,
+            Names{(in_ / "subfolders only").string() +
+                  ": only subfolders in the folder: subfolders are not searched"});
   // a.png comes after a.jpg in the folder's order: its output is the one kept.
   EXPECT_EQ(lists_.shown.back().lines,
             Names{(in_ / "the later of two pictures with one output name" / "a.jpg").string() +
@@ -131,20 +155,22 @@ TEST_F(DropOutcomeTest, AFolderDroppedTwiceIntoItselfIsNotShrunkTwice) {
   EXPECT_EQ(StatusNames().back(), "Done") << "the output was left out, not counted as a failure";
 }
 
-TEST_F(DropOutcomeTest, NoDropIsTakenWhileABatchRuns) {
+// A drop during a batch lands and is refused with a word in the window, never held for later.
+TEST_F(DropOutcomeTest, ADropWhileABatchRunsIsRefusedInTheWindow) {
   for (int i = 0; i < 8; ++i) CopySample("colour-jpeg.jpg", in_ / (std::to_string(i) + ".jpg"));
   CopySample("colour-jpeg.jpg", home_.Path() / "late.jpg");
   // The batch cannot end before the event loop runs: it hears of its end through the loop.
   presenter_.Drop(main_, in_.string());
   ASSERT_TRUE(app::BatchRunning());
-  EXPECT_FALSE(AcceptsDrops());
+  EXPECT_TRUE(AcceptsDrops());
   presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
+  EXPECT_TRUE(StatusNames().back().starts_with("Busy ")) << StatusNames().back();
   FinishBatch();
 
   EXPECT_EQ(presenter_.AbandonedLoops(), 0);
-  EXPECT_TRUE(AcceptsDrops()) << "taken again once the batch is over";
   EXPECT_EQ(browser_.asked.size(), 1u);
   EXPECT_EQ(FilesIn(out_).size(), 8u);
+  EXPECT_EQ(StatusNames().back(), "Done");
 }
 
 // The user-interface thread is free during a batch: Help opens and closes, and the batch goes on

@@ -69,7 +69,8 @@ std::string Line(const std::vector<std::string>& pieces, double scale, int top) 
          std::to_string((400 - w) / 2) + "+" + std::to_string(top) + " -composite";
 }
 
-std::string Progress(std::size_t done, std::size_t total) {
+// LoadingPicture with the bar, without the line under it.
+std::string ProgressBar(std::size_t done, std::size_t total) {
   done = std::min(done, total);
   const auto [bar, barHeight] = PngSize("BarTrackPicture");
   const int left = (400 - bar) / 2;
@@ -82,14 +83,31 @@ std::string Progress(std::size_t done, std::size_t total) {
     args += " \\( '" + Resource("BarFillPicture") + "' -crop " + std::to_string(fill) + "x" +
             std::to_string(barHeight) + "+0+0 +repage \\)" + at;
   }
+  return args;
+}
+
+std::string Progress(std::size_t done, std::size_t total) {
+  const std::string bar = ProgressBar(done, total);
+  done = std::min(done, total);
   std::vector<std::string> count = Digits(done);
   count.push_back("SlashGlyph");
   for (const std::string& digit : Digits(total)) count.push_back(digit);
-  return args + Line(count, 0.5, 82);
+  return bar + Line(count, 0.5, 82);
 }
 
 std::string Titled(const std::vector<std::string>& title) {
   return " -size 400x100 xc:none" + Line(title, 1.0, 34) + Line({"ListHintText"}, 1.0, 71);
+}
+
+// "12 shrunk: 48.2 MB -> 6.1 MB" in the pieces' names, spelt out here.
+const std::vector<std::string> kSizesPieces = {
+    "Digit1Glyph", "Digit2Glyph", "ShrunkWord", "Digit4Glyph", "Digit8Glyph",
+    "DotGlyph",    "Digit2Glyph", "MBUnit",     "ArrowGlyph",  "Digit6Glyph",
+    "DotGlyph",    "Digit1Glyph", "MBUnit"};
+constexpr const char* kSizes = "12 shrunk: 48.2 MB -> 6.1 MB";
+
+std::string WithSizes(const char* picture) {
+  return " '" + Resource(picture) + "'" + Line(kSizesPieces, 0.5, 72);
 }
 
 struct Case {
@@ -129,6 +147,20 @@ const Case kCases[] = {
     {"TheLargestCountNotConvertedFits", OurNotConverted, kHuge, 0, NotConverted},
     {"NothingToConvert", [](std::size_t, std::size_t) { return app::NothingToConvertPicture(); }, 0,
      0, [](std::size_t, std::size_t) { return Titled({"NothingToConvertText"}); }},
+    {"DoneWithSizes", [](std::size_t, std::size_t) { return app::DoneWithSizesPicture(kSizes); }, 0,
+     0, [](std::size_t, std::size_t) { return WithSizes("DonePicture"); }},
+    {"DragHintWithSizes",
+     [](std::size_t, std::size_t) { return app::DragHintWithSizesPicture(kSizes); }, 0, 0,
+     [](std::size_t, std::size_t) { return WithSizes("DragHintPicture"); }},
+    {"NotConvertedWithSizes",
+     [](std::size_t, std::size_t) { return app::NotConvertedPicture(3, kSizes); }, 0, 0,
+     [](std::size_t, std::size_t) {
+       return " -size 400x100 xc:none" + Line({"Digit3Glyph", "NotConvertedText"}, 1.0, 34) +
+              Line(kSizesPieces, 0.5, 66) + Line({"ListHintText"}, 1.0, 83);
+     }},
+    {"BusyInPlaceOfTheCount",
+     [](std::size_t, std::size_t) { return app::ProgressPicture(17, 40, true); }, 0, 0,
+     [](std::size_t, std::size_t) { return ProgressBar(17, 40) + Line({"BusyText"}, 1.0, 82); }},
 };
 
 class StatusPicturesTest : public testing::TestWithParam<Case> {

@@ -74,7 +74,8 @@ TEST_F(WindowsTest, HelpOpensModallyTwiceInARowAndItsOkAreaClosesIt) {
       help = HelpWindow();
       ASSERT_NE(help, 0u);
       EXPECT_EQ(app::Objects().helpSkin.GetHandle(), help);
-      EXPECT_EQ(platform::GetWindowRect(help), (platform::Rect{50, 50, 511, 150}));
+      EXPECT_EQ(platform::GetWindowRect(help), (platform::Rect{50, 158, 511, 258}))
+          << "under MainWindow";
       const platform::Picture* shown = presenter_.LastPicture(help);
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(shown->width, 461);

@@ -143,3 +143,11 @@ type_into_folder_dialog() {
   xdotool key ctrl+a
   xdotool type --delay 10 "$folder/"
 }
+
+# choose_folder FOLDER: chooses the folder in the dialog that the drop opened in the process app.
+choose_folder() {
+  type_into_folder_dialog "$app" "$1"
+  xdotool key Return
+  dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' >/dev/null; }
+  wait_until 10 "closing of the folder dialog" dialog_gone
+}

@@ -24,6 +24,8 @@ done
 # Where the program puts its windows, and the click areas in window coordinates.
 readonly main_x=50 main_y=50 main_size=400x100 help_size=461x100
 readonly help_label=(40 10) ok_label=(215 70) close_label=(379 10)
+# HelpWindow opens under MainWindow, 8 pixels apart: its place relative to MainWindow's.
+readonly help_dy=108
 # Somewhere no window of the test lies, so that no tooltip covers what is looked at.
 readonly parking=(1000 740)
 readonly source_x=600 source_y=400
@@ -60,14 +62,6 @@ shows_composition() {
     sed -n 's/.*(\(.*\)).*/\1/p' | awk '{ printf "%d", $1 * 255 + 0.5 }')
   last_look="MainWindow was last up to ${difference:-?} apart from the composition in a channel"
   [ -n "$difference" ] && [ "$difference" -le 2 ] && last_look=
-}
-
-# choose_folder FOLDER: chooses the folder in the dialog that the drop opened.
-choose_folder() {
-  type_into_folder_dialog "$app" "$1"
-  xdotool key Return
-  dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name '^另存至$' >/dev/null; }
-  wait_until 10 "closing of the folder dialog" dialog_gone
 }
 
 # reference SOURCE OUT: the JPEG a user would make with the usual tools.
@@ -177,8 +171,11 @@ start_x_server
 
 QT_QPA_PLATFORM=offscreen "$compose" "$work/composition.png" ||
   fail "the headless composition of MainWindow could not be made"
-# Without a compositing manager X shows a translucent window's premultiplied colour: over black.
-convert "$work/composition.png" -background black -flatten -alpha off "$work/expected.png"
+# Without a compositing manager the window is cut to its picture's shape (the pixels at least half
+# opaque) and shows every pixel it keeps in the picture's own colour, opaque; where it is cut, the
+# root window's black shows.
+convert "$work/composition.png" -channel A -threshold 50% +channel -background black -flatten \
+  -alpha off "$work/expected.png"
 for state in hint:DragHintPicture loading:LoadingPicture done:DonePicture; do
   convert "$pictures_dir/SkinPicture.png" -resize "${main_size}!" "$pictures_dir/${state#*:}.png" \
     -composite -background black -flatten -alpha off -crop "$band" +repage \
@@ -200,11 +197,11 @@ echo "MainWindow at ($main_x, $main_y), $main_size, at most $difference apart fr
 # 2. Help opens HelpWindow; its OK closes it.
 click_at "${help_label[@]}"
 wait_until 20 "HelpWindow ($help_size) on screen" has_window_of_size "$app" "$help_size"
-expect_window_at "$app" "$help_size" "$main_x" "$main_y" HelpWindow
-click_at "${ok_label[@]}"
+expect_window_at "$app" "$help_size" "$main_x" $((main_y + help_dy)) HelpWindow
+click_at "${ok_label[0]}" $((ok_label[1] + help_dy))
 wait_until 20 "closing of HelpWindow by its OK" has_no_window_of_size "$app" "$help_size"
 expect_window_at "$app" "$main_size" "$main_x" "$main_y" MainWindow
-echo "Help opened HelpWindow at ($main_x, $main_y), $help_size; OK closed it"
+echo "Help opened HelpWindow under MainWindow at ($main_x, $((main_y + help_dy))), $help_size; OK closed it"
 
 # 3. A folder dropped: every picture directly in it, whatever its case, and none of the rest.
 drop="$work/drop 照片"
@@ -354,7 +351,9 @@ xdotool mousemove $((moved_x + 200)) $((moved_y + 60)) click 1 mousemove 900 700
   mousemove $((moved_x + 40)) $((moved_y + 10)) click 1 mousemove "${parking[@]}"
 wait_until 20 "HelpWindow after a click and the pointer's moves" has_window_of_size "$app" "$help_size"
 at_moved_place || fail "MainWindow followed the pointer to $(geometry "$main_id")"
-click_at "${ok_label[@]}"
+expect_window_at "$app" "$help_size" "$moved_x" $((moved_y + help_dy)) "HelpWindow of the moved MainWindow"
+xdotool mousemove $((moved_x + ok_label[0])) $((moved_y + help_dy + ok_label[1])) click 1 \
+  mousemove "${parking[@]}"
 wait_until 20 "closing of HelpWindow by its OK" has_no_window_of_size "$app" "$help_size"
 echo "40 photos: progress ${progress[*]}; moved during the batch, staying put after a click"
 

@@ -25,6 +25,8 @@ for tool in Xvfb xdotool xwininfo xcompmgr import convert display od; do
 done
 
 readonly main_x=50 main_y=50 main_size=400x100 help_size=461x100
+# HelpWindow opens under MainWindow, 8 pixels apart.
+readonly help_y=$((main_y + 108))
 readonly help_label=(40 10) close_label=(379 10)
 readonly parking=(1000 740)
 # Magenta: in none of the pictures.
@@ -32,6 +34,9 @@ readonly backdrop=(255 0 255)
 # The mean difference per channel allowed where the pictures are opaque: ImageMagick and the
 # program scale the backgrounds with different filters.
 readonly mean_limit=3
+# The same for the partly transparent edge pixels, taken in their own colour: the two scalings
+# spread the edge differently, but a rim drawn against black is some 60 levels darker.
+readonly edge_limit=24
 
 work=$(mktemp -d)
 failure_shot=x11-shape-failure.png
@@ -52,9 +57,9 @@ is_shaped() { xwininfo -shape -id "$1" | grep -q 'Window shape extents'; }
 
 # shows_cut_out X Y SIZE EXPECTED: whether the screen at the place shows the expected picture
 # cut to its shape: the backdrop exactly where the picture is transparent, its colours where it
-# is opaque (at most mean_limit apart on average, and never the backdrop). Partly transparent
-# edge pixels are not judged: the two scalings spread them differently. Notes what it saw in
-# last_look.
+# is opaque (at most mean_limit apart on average, and never the backdrop), and the partly
+# transparent edge pixels in the picture's own colour, not darkened (at most edge_limit apart on
+# average). Notes what it saw in last_look.
 shows_cut_out() {
   local x=$1 y=$2 size=$3 expected=$4 verdict
   import -window root "$work/screen.png" || return 1
@@ -62,7 +67,8 @@ shows_cut_out() {
   verdict=$(paste -d' ' \
     <(convert "$work/shown.png" -depth 8 rgb:- | od -An -v -tu1 -w3) \
     <(convert "$expected" -depth 8 rgba:- | od -An -v -tu1 -w4) |
-    awk -v br="${backdrop[0]}" -v bg="${backdrop[1]}" -v bb="${backdrop[2]}" -v limit="$mean_limit" '
+    awk -v br="${backdrop[0]}" -v bg="${backdrop[1]}" -v bb="${backdrop[2]}" -v limit="$mean_limit" \
+      -v edge_limit="$edge_limit" '
       function abs(v) { return v < 0 ? -v : v }
       {
         backdrop = $1 == br && $2 == bg && $3 == bb
@@ -71,12 +77,16 @@ shows_cut_out() {
           opaque++
           if (backdrop) wrong++
           difference += abs($1 - $4) + abs($2 - $5) + abs($3 - $6)
+        } else if (!backdrop) {
+          edge++
+          edge_difference += abs($1 - $4) + abs($2 - $5) + abs($3 - $6)
         }
       }
       END {
         mean = opaque ? difference / (3 * opaque) : 999
-        printf "%d transparent pixels, %d opaque ones, %d wrong, mean difference %.2f\n", cut, opaque, wrong, mean
-        exit !(cut > 0 && opaque > 0 && wrong == 0 && mean <= limit)
+        edge_mean = edge ? edge_difference / (3 * edge) : 0
+        printf "%d transparent pixels, %d opaque ones, %d wrong, mean difference %.2f, on %d edge pixels %.2f\n", cut, opaque, wrong, mean, edge, edge_mean
+        exit !(cut > 0 && opaque > 0 && wrong == 0 && mean <= limit && edge_mean <= edge_limit)
       }') && { last_look="$verdict"; return 0; }
   last_look="not yet as expected: $verdict"
   return 1
@@ -141,7 +151,7 @@ echo "MainWindow without a compositor: $last_look"
 # 2. So do HelpWindow's; Escape closes it and asks for MainWindow on top again.
 help=$(open_help)
 wait_until 20 "HelpWindow cut to its picture over the backdrop" \
-  shows_cut_out "$main_x" "$main_y" "$help_size" "$work/help.png"
+  shows_cut_out "$main_x" "$help_y" "$help_size" "$work/help.png"
 cp "$work/shown.png" "$artefacts/x11-shape-help-window.png"
 echo "HelpWindow without a compositor: $last_look"
 asked_on_top() {
@@ -161,12 +171,17 @@ xcompmgr >"$work/xcompmgr.log" 2>&1 &
 compositor=$!
 started+=("$compositor")
 wait_until 20 "xcompmgr running" compositor_window
+main_uncut() { ! is_shaped "$main"; }
+wait_until 10 "MainWindow no longer cut once a compositor runs" main_uncut
 help=$(open_help)
 is_shaped "$help" && fail "HelpWindow was cut to a shape while a compositor runs"
 escape_help "$help"
 kill "$compositor"
 wait "$compositor" 2>/dev/null || true
 wait_until 20 "xcompmgr gone from the X server" no_compositor_window
+wait_until 10 "MainWindow cut again, without black corners, once the compositor is gone" \
+  shows_cut_out "$main_x" "$main_y" "$main_size" "$work/main.png"
+echo "MainWindow followed the compositor's start and stop: $last_look"
 help=$(open_help)
 is_shaped "$help" || fail "HelpWindow was not cut to a shape once the compositor was gone"
 escape_help "$help"

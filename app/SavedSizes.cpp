@@ -1,0 +1,48 @@
+#include "app/SavedSizes.h"
+
+#include <array>
+#include <set>
+
+#include "batch/Outcome.h"
+
+namespace app {
+
+using dropshrink::batch::Verdict;
+
+SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs) {
+  std::set<std::size_t> replaced;
+  for (const dropshrink::batch::ReplacedOutput& output :
+       dropshrink::batch::ReplacedOutputs(jobs, false)) {
+    replaced.insert(output.replaced);
+  }
+  SavedSizes saved;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].verdict != Verdict::Converted || replaced.contains(i)) continue;
+    ++saved.pictures;
+    saved.before += jobs[i].sourceBytes.value_or(0);
+    saved.after += jobs[i].outputBytes.value_or(0);
+  }
+  return saved;
+}
+
+std::string ShortSize(std::uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + " B";
+  constexpr std::array<const char*, 3> kUnits = {"KB", "MB", "GB"};
+  std::uint64_t unit = 1000;
+  std::size_t index = 0;
+  // Tenths of the unit, rounded; a value that rounds to 1000.0 moves up a unit.
+  std::uint64_t tenths = (bytes + unit / 20) / (unit / 10);
+  while (tenths >= 10000 && index + 1 < kUnits.size()) {
+    unit *= 1000;
+    ++index;
+    tenths = (bytes + unit / 20) / (unit / 10);
+  }
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[index];
+}
+
+std::string SavedText(const SavedSizes& saved) {
+  return std::to_string(saved.pictures) + " shrunk: " + ShortSize(saved.before) + " -> " +
+         ShortSize(saved.after);
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/Job.h"
+
+namespace app {
+
+// What the pictures of a batch that were converted and kept weighed before and after.
+struct SavedSizes {
+  std::size_t pictures = 0;
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+};
+
+// Outputs a later picture of the batch replaced are left out, as the outcome leaves them out.
+SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs);
+
+// "48.2 MB": bytes in decimal units (B, KB, MB, GB), one decimal from KB on.
+std::string ShortSize(std::uint64_t bytes);
+// "12 shrunk: 48.2 MB -> 6.1 MB".
+std::string SavedText(const SavedSizes& saved);
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// What a batch saved, as the window writes it.
+#include "app/SavedSizes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dropshrink::batch::Job;
+using dropshrink::batch::Verdict;
+
+TEST(SavedSizesTest, ShortSizesRoundToATenthAndMoveUpAUnitAtAThousand) {
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 B"},
+      {999, "999 B"},
+      {1000, "1.0 KB"},
+      {1049, "1.0 KB"},
+      {1050, "1.1 KB"},
+      {48213, "48.2 KB"},
+      {999949, "999.9 KB"},
+      {999950, "1.0 MB"},
+      {48'200'000, "48.2 MB"},
+      {999'950'000, "1.0 GB"},
+      {12'345'678'901'234, "12345.7 GB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::ShortSize(c.bytes), c.text) << c.bytes;
+}
+
+Job Converted(const char* source, std::uint64_t before, std::uint64_t after) {
+  Job job;
+  job.source = source;
+  job.destination = std::string("/out/") + source;
+  job.output = {.folder = std::nullopt, .folderName = "/out", .name = source};
+  job.verdict = Verdict::Converted;
+  job.sourceBytes = before;
+  job.outputBytes = after;
+  return job;
+}
+
+TEST(SavedSizesTest, CountsConvertedPicturesWhoseOutputStayed) {
+  std::vector<Job> jobs = {Converted("a", 1000, 100), Converted("b", 2000, 300),
+                           dropshrink::batch::SkippedJob("c.txt", "not a picture name")};
+  jobs.back().sourceBytes = 50;
+  Job failed = Converted("d", 4000, 0);
+  failed.verdict = Verdict::Failed;
+  failed.outputBytes.reset();
+  jobs.push_back(failed);
+  // A later picture writing b's output replaces it: b's sizes are not what stayed.
+  jobs.push_back(Converted("b", 500, 60));
+
+  const app::SavedSizes saved = app::SumSaved(jobs);
+  EXPECT_EQ(saved.pictures, 2u);
+  EXPECT_EQ(saved.before, 1500u);
+  EXPECT_EQ(saved.after, 160u);
+  EXPECT_EQ(app::SavedText(saved), "2 shrunk: 1.5 KB -> 160 B");
+}
+
+}  // namespace
