@@ -57,7 +57,9 @@ class MappedStore {
   // what it held outside these bytes is written back and leaves memory. The file keeps it and a
   // later touch reads it back, so rows worked in order cost the window, not the picture.
   void Use(std::size_t offset, std::size_t bytes) const {
-    if (size_ > kBandedAboveBytes && (offset < windowStart_ || offset + bytes > windowEnd_)) {
+    // A window made wider than kWindowBytes by one large Use moves on at the next.
+    if (size_ > kBandedAboveBytes && (offset < windowStart_ || offset + bytes > windowEnd_ ||
+                                      windowEnd_ - windowStart_ > kWindowBytes)) {
       MoveWindow(offset, bytes);
     }
   }

@@ -45,9 +45,11 @@ FailureReason Resample(const RasterImage& source, RasterImage& target, PixelSize
   // gets the very weights the whole picture's rows would.
   const float xScale = static_cast<float>(size.width) / static_cast<float>(source.Width());
   const float yScale = static_cast<float>(size.height) / static_cast<float>(source.Height());
-  // A large source is read in strips of output rows whose source rows fit the store's window;
-  // stb then reads only the rows each strip needs.
-  const std::uint64_t stripSourceRows = MappedStore::kWindowBytes / 2 / source.RowBytes();
+  // A large source is read in strips of output rows, stb then reading only the rows each strip
+  // needs. The filter's reach is read again by the strips on both sides of a seam, so a strip
+  // takes as many source rows as a store held whole: a few percent more work on a picture as
+  // tall as it is wide, more on one 65,500 pixels wide and little taller than the strip.
+  const std::uint64_t stripSourceRows = MappedStore::kBandedAboveBytes / source.RowBytes();
   const int rowsPerStrip =
       source.Store().Size() > MappedStore::kBandedAboveBytes
           ? std::max(1, static_cast<int>(static_cast<float>(stripSourceRows) * yScale))

@@ -19,7 +19,9 @@ struct DeleteDemuxer {
 
 // WebP files through libwebp, lossy and lossless, with or without alpha: 24-bit RGB, the alpha
 // dropped. An animation gives its first frame as it stands on the canvas, which is black where
-// the frame does not reach. The ICC profile and the EXIF orientation are carried.
+// the frame does not reach. The ICC profile and the EXIF orientation are carried. A large lossy
+// frame is decoded band by band into the store; the lossless decoder holds the whole picture
+// itself, four bytes a pixel (libwebp's limit of 16383 a side bounds it near 1 GB).
 class WebpReader : public ReaderSkeleton<WebpReader> {
  public:
   static constexpr std::string_view kFormatName = "WebP";

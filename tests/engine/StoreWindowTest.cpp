@@ -217,34 +217,55 @@ TEST(StoreWindowTest, ALargeLossyWebpDecodedInBandsHasDwebpsPixels) {
   EXPECT_EQ(wrongRows, 0);
 }
 
+struct WriterCase {
+  const char* name;
+  // The source is not needed afterwards, so the encoder may put its blocks in the rows it read.
+  bool sourceSpent;
+  int orientation;
+  // What pamflip does to turn the stored picture upright; empty for nothing.
+  const char* flip;
+};
+
 // The encoder's coefficients for a whole picture go into a store of their own or into the rows it
-// has read; either way it keeps a window of each in memory and writes cjpeg's bytes.
-class WriterWindowTest : public ::testing::TestWithParam<bool> {};
+// has read; either way it keeps a window of each in memory and writes cjpeg's bytes. A picture
+// turned a quarter is read in tall bands of stored columns, each a pass through its store.
+class WriterWindowTest : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterWindowTest, EncodesALargePictureThroughTheWindowAsCjpegDoes) {
-  const bool sourceSpent = GetParam();
+  const WriterCase& c = GetParam();
   ScopedTempDir dir;
   const testing::Netpbm photo = testing::PhotoLike(4096, 6144, 3);
   RasterImage image;
   ASSERT_TRUE(image.Create(photo.width, photo.height, 24, 0));
-  for (int y = 0; y < photo.height; ++y) {
-    std::copy_n(photo.pixels.begin() + std::size_t{image.RowBytes()} * y, image.RowBytes(),
-                image.Row(y));
+  std::copy(photo.pixels.begin(), photo.pixels.end(), image.Rows(0, image.Height()));
+  const std::string stored = WriteNetpbm(photo, dir.File("stored.ppm"));
+  std::string upright = stored;
+  if (*c.flip != '\0') {
+    upright = dir.File("upright.ppm");
+    ASSERT_TRUE(testing::RunsCleanly(std::string("pamflip ") + c.flip + " '" + stored + "' > '" +
+                                     upright + "'"));
   }
   Peak::Start();
   JpegCodec codec;
   const std::string out = dir.File("out.jpg");
   const JpegSettings settings = kApplicationSettings;
+  PictureFacts facts;
+  facts.orientation = c.orientation;
   const int written =
-      sourceSpent ? codec.Write(out.c_str(), std::move(image), settings, {}, Peak::Sample, {})
-                  : codec.Write(out.c_str(), image, settings.quality, 1, 1, 0, Peak::Sample);
+      c.sourceSpent
+          ? codec.Write(out.c_str(), std::move(image), settings, facts, Peak::Sample, {})
+          : codec.Write(out.c_str(), image, settings.quality, 1, 1, 0, facts, Peak::Sample);
   ASSERT_EQ(written, 1);
   EXPECT_LE(Peak::bytes, 2 * MappedStore::kWindowBytes + kSlack);
-  EXPECT_EQ(testing::ReadBytes(out), testing::CjpegReference(photo, dir.File("cjpeg")));
+  EXPECT_EQ(testing::ReadBytes(out),
+            testing::CjpegReferenceOf(upright, dir.File("cjpeg.jpg"), settings));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, WriterWindowTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Spent" : "Kept"; });
+INSTANTIATE_TEST_SUITE_P(Sources, WriterWindowTest,
+                         ::testing::Values(WriterCase{"Kept", false, 1, ""},
+                                           WriterCase{"Spent", true, 1, ""},
+                                           WriterCase{"TurnedAQuarter", true, 6, "-cw"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Shrinking a large picture strip by strip reads its rows in order, and each strip, shifted to
 // its place, gets the very weights of stb's one call over the whole picture.
