@@ -1,5 +1,6 @@
 #include "engine/MappedStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -45,8 +46,6 @@ bool MappedStore::TakeSpare(const std::string& folder, const char* prefix, std::
       spare.prefix != prefix || name_.Assign(spare.name.c_str()) != 1) {
     return false;
   }
-  // A store reads as zeros, as a new file does; the kept one still holds its last contents.
-  std::memset(spare.view, 0, size);
   file_ = std::exchange(spare.file, platform::kNoFile);
   view_ = std::exchange(spare.view, nullptr);
   mapped_ = std::exchange(spare.mapped, 0);
@@ -54,7 +53,35 @@ bool MappedStore::TakeSpare(const std::string& folder, const char* prefix, std::
   folder_ = std::move(spare.folder);
   prefix_ = std::move(spare.prefix);
   spare.Drop();
+  // A store reads as zeros, as a new file does; the kept one still holds its last contents.
+  Zero();
   return true;
+}
+
+void MappedStore::Zero() const {
+  for (std::size_t at = 0; at < size_; at += kWindowBytes) {
+    const std::size_t bytes = std::min<std::size_t>(kWindowBytes, size_ - at);
+    Use(at, bytes);
+    std::memset(view_ + at, 0, bytes);
+  }
+}
+
+void MappedStore::MoveWindow(std::size_t offset, std::size_t bytes) const {
+  const std::size_t end = offset + bytes;
+  if (std::max(windowEnd_, end) - std::min(windowStart_, offset) <= kWindowBytes) {
+    windowStart_ = std::min(windowStart_, offset);
+    windowEnd_ = std::max(windowEnd_, end);
+    return;
+  }
+  if (windowStart_ < offset) {
+    platform::DropFromMemory(view_ + windowStart_, std::min(windowEnd_, offset) - windowStart_);
+  }
+  if (windowEnd_ > end) {
+    const std::size_t from = std::max(windowStart_, end);
+    platform::DropFromMemory(view_ + from, windowEnd_ - from);
+  }
+  windowStart_ = offset;
+  windowEnd_ = end;
 }
 
 Failure MappedStore::CreateFile(const char* prefix, const char* path, const std::string& folder) {
@@ -162,6 +189,8 @@ bool MappedStore::Free([[maybe_unused]] bool deleteFile) {
   file_ = platform::kNoFile;
   size_ = 0;
   mapped_ = 0;
+  windowStart_ = 0;
+  windowEnd_ = 0;
   folder_.clear();
   prefix_.clear();
   name_.Free();

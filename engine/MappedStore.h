@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,32 @@ class MappedStore {
   // Starts writing back `bytes` from `address`; 0 bytes means the whole view.
   void Flush(void* address, std::uint32_t bytes) const;
 
+  // A store larger than this is worked through a window that moves with the bytes in use.
+  static constexpr std::uint32_t kBandedAboveBytes = std::uint32_t{64} << 20;
+  // The most bytes such a store's window spans before it moves on.
+  static constexpr std::uint32_t kWindowBytes = std::uint32_t{32} << 20;
+
+  // Says that bytes [offset, offset + bytes) of the view are read or written next. In a store
+  // larger than kBandedAboveBytes, a window that would span more than kWindowBytes moves on:
+  // what it held outside these bytes is written back and leaves memory. The file keeps it and a
+  // later touch reads it back, so rows worked in order cost the window, not the picture.
+  void Use(std::size_t offset, std::size_t bytes) const {
+    // A window made wider than kWindowBytes by one large Use moves on at the next.
+    if (size_ > kBandedAboveBytes && (offset < windowStart_ || offset + bytes > windowEnd_ ||
+                                      windowEnd_ - windowStart_ > kWindowBytes)) {
+      MoveWindow(offset, bytes);
+    }
+  }
+  // The same for bytes given by their address, which must lie in the view.
+  void Use(const void* address, std::size_t bytes) const {
+    Use(static_cast<std::size_t>(static_cast<const std::uint8_t*>(address) - view_), bytes);
+  }
+  // Whether `address` lies in the view.
+  bool Holds(const void* address) const {
+    const auto* byte = static_cast<const std::uint8_t*>(address);
+    return view_ != nullptr && byte >= view_ && byte - view_ < static_cast<std::ptrdiff_t>(size_);
+  }
+
  private:
   // Creates the file and records its name; None when it was created.
   Failure CreateFile(const char* prefix, const char* path, const std::string& folder);
@@ -56,6 +83,9 @@ class MappedStore {
   // Records why Allocate fails, with `error` for a failure of the temporary folder; for
   // `return Refuse(...)`.
   bool Refuse(Failure failure, int error);
+  void MoveWindow(std::size_t offset, std::size_t bytes) const;
+  // Zeros the view through its window, for a kept file that still holds its last contents.
+  void Zero() const;
 
   platform::FileHandle file_ = platform::kNoFile;
   std::uint8_t* view_ = nullptr;
@@ -67,6 +97,10 @@ class MappedStore {
   std::string folder_;
   std::string prefix_;
   FailureReason reason_;
+  // The bytes touched since the window last moved; Use is a question of where rows go, not of
+  // what the store holds, so a const store moves it too.
+  mutable std::size_t windowStart_ = 0;
+  mutable std::size_t windowEnd_ = 0;
 };
 
 }  // namespace dropshrink

@@ -11,6 +11,8 @@ namespace {
 constexpr int kBandRows = 64;
 // Stored rows lie a page or more apart, beyond what the processor fetches ahead by itself.
 constexpr int kRowsFetchedAhead = 8;
+// The most a band of a large picture holds.
+constexpr std::size_t kLargeBandBytes = std::size_t{16} << 20;
 
 bool MirrorsRows(int orientation) {
   return orientation == 2 || orientation == 3;
@@ -62,7 +64,16 @@ OrientedRows::OrientedRows(const RasterImage& source, int orientation)
       width_(SwapsSides(orientation_) ? source.Height() : source.Width()),
       height_(SwapsSides(orientation_) ? source.Width() : source.Height()) {
   if (orientation_ == 1 || orientation_ == 4) return;
-  const int rows = SwapsSides(orientation_) ? kBandRows : 1;
+  if (SwapsSides(orientation_)) {
+    // Each band reads the whole stored picture; a large one, worked through its store's window,
+    // is read from its file again each time, so it is gathered in fewer, taller bands.
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * bytesPerPixel_;
+    const auto most = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(height_), kLargeBandBytes / std::max<std::size_t>(rowBytes, 1)));
+    gatherRows_ = source.Store().Size() > MappedStore::kBandedAboveBytes ? std::max(kBandRows, most)
+                                                                         : kBandRows;
+  }
+  const int rows = SwapsSides(orientation_) ? gatherRows_ : 1;
   band_.resize(static_cast<std::size_t>(rows) * width_ * bytesPerPixel_);
 }
 
@@ -83,7 +94,7 @@ const std::uint8_t* OrientedRows::Row(int y) {
 
 void OrientedRows::GatherBand(int firstRow) {
   bandFirst_ = firstRow;
-  bandRows_ = std::min(kBandRows, height_ - firstRow);
+  bandRows_ = std::min(gatherRows_, height_ - firstRow);
   // Upright rows are stored columns: this band is stored columns [first, first + rows).
   const bool fromTheRight = ColumnsFromTheRight(orientation_);
   const int first = fromTheRight ? height_ - firstRow - bandRows_ : firstRow;

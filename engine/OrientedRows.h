@@ -37,6 +37,8 @@ class OrientedRows {
   std::vector<std::uint8_t> band_;
   int bandFirst_ = -1;
   int bandRows_ = 0;
+  // The rows a band of a side-swapping orientation gathers.
+  int gatherRows_ = 0;
 };
 
 }  // namespace dropshrink

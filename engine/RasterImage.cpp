@@ -54,6 +54,7 @@ bool RasterImage::Create(std::int32_t width, std::int32_t height, std::int32_t b
   bitsPerPixel_ = bitsPerPixel;
   paletteEntries_ = paletteEntries;
   pixels_ = store_.Data();
+  rowBytes_ = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bytes);
   return true;
 }
 
@@ -64,6 +65,7 @@ bool RasterImage::Release() {
   height_ = 0;
   bitsPerPixel_ = 0;
   pixels_ = nullptr;
+  rowBytes_ = 0;
   paletteEntries_ = 0;
   return true;
 }
@@ -73,7 +75,7 @@ bool RasterImage::CopyFrom(const RasterImage& source) {
   if (!Create(source.Width(), source.Height(), source.BitsPerPixel(), source.PaletteEntries())) {
     return false;
   }
-  std::memcpy(pixels_, source.Pixels(), PixelBytes());
+  for (std::int32_t y = 0; y < height_; ++y) std::memcpy(Row(y), source.Row(y), rowBytes_);
   if (paletteEntries_ > 0) {
     std::memcpy(Palette(), source.Palette(),
                 static_cast<std::size_t>(paletteEntries_) * ColorTable::kEntryBytes);
@@ -82,14 +84,10 @@ bool RasterImage::CopyFrom(const RasterImage& source) {
   return true;
 }
 
-std::uint32_t RasterImage::RowBytes() const {
-  return static_cast<std::uint32_t>(width_) * BytesPerPixel(bitsPerPixel_);
-}
-
 void RasterImage::PrepareRows(std::int32_t first, std::int32_t count) const {
   if (pixels_ == nullptr || first < 0 || first >= height_ || count < 1) return;
   const std::int32_t rows = std::min(count, height_ - first);
-  platform::PrepareForWriting(Row(first), static_cast<std::size_t>(rows) * RowBytes());
+  platform::PrepareForWriting(Rows(first, rows), static_cast<std::size_t>(rows) * rowBytes_);
 }
 
 void RasterImage::Flush() const {

@@ -40,11 +40,18 @@ class RasterImage {
   std::int32_t PaletteEntries() const { return paletteEntries_; }
   std::uint8_t* Palette() const { return palette_.Entries(); }
   const ColorTable& Colors() const { return palette_; }
+  // The first byte of the picture, for a caller that says through Store().Use which bytes it
+  // works next; Row and Rows say it themselves.
   std::uint8_t* Pixels() const { return pixels_; }
-  std::uint8_t* Row(std::int32_t row) const {
-    return pixels_ + static_cast<std::size_t>(row) * RowBytes();
+  std::uint8_t* Row(std::int32_t row) const { return Rows(row, 1); }
+  // Rows [first, first + count), one after another, about to be read or written: a large
+  // picture keeps only the rows around those in memory.
+  std::uint8_t* Rows(std::int32_t first, std::int32_t count) const {
+    const std::size_t offset = static_cast<std::size_t>(first) * rowBytes_;
+    store_.Use(offset, static_cast<std::size_t>(count) * rowBytes_);
+    return pixels_ + offset;
   }
-  std::uint32_t RowBytes() const;
+  std::uint32_t RowBytes() const { return rowBytes_; }
   std::uint32_t PixelBytes() const { return store_.Size(); }
   const MappedStore& Store() const { return store_; }
 
@@ -53,6 +60,7 @@ class RasterImage {
   std::int32_t height_ = 0;
   std::int32_t bitsPerPixel_ = 0;
   std::uint8_t* pixels_ = nullptr;
+  std::uint32_t rowBytes_ = 0;
   std::int32_t paletteEntries_ = 0;
   MappedStore store_;
   ColorTable palette_;

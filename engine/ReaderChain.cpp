@@ -66,6 +66,7 @@ Chain OfferToReaders(const char* path, RasterImage& target, PixelSize box) {
   PcdReader pcd;
   HeifReader heif;
   WebpReader webp;
+  webp.FitInto(box);
   Chain chain;
   TryReader(chain, jpeg, path, target);
   TryReader(chain, bmp, path, target);

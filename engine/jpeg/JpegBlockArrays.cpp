@@ -35,12 +35,14 @@ void JpegBlockArrays::Install(j_common_ptr info, JpegClientData& client) {
 
 void JpegBlockArrays::Release() {
   memory_.Release();
+  bandedBlocks_.Free(true);
   count_ = 0;
   readRows_ = {};
 }
 
-void JpegBlockArrays::ReuseReadRows(std::uint8_t* first, std::size_t rowBytes, JDIMENSION rows) {
-  readRows_ = {first, rowBytes, rows};
+void JpegBlockArrays::ReuseReadRows(const RasterImage& source) {
+  readRows_ = {source.Pixels(), source.RowBytes(), static_cast<JDIMENSION>(source.Height()),
+               &source.Store()};
 }
 
 jvirt_barray_ptr JpegBlockArrays::Request(j_common_ptr info, int pool, boolean preZero,
@@ -119,16 +121,24 @@ std::size_t JpegBlockArrays::PlaceInReadRows(j_common_ptr info, JBLOCK* fresh) {
   }
 }
 
-void JpegBlockArrays::PlaceInOrder(JBLOCK* blocks) {
-  for (int i = 0; i < count_; ++i) {
-    Array& array = arrays_[static_cast<std::size_t>(i)];
-    for (JDIMENSION row = 0; row < array.rows; ++row, blocks += array.blocksPerRow) {
-      array.rowStarts[row] = blocks;
+void JpegBlockArrays::PlaceInBands(JBLOCK* blocks, bool zero) {
+  for (JDIMENSION band = 0;; ++band) {
+    bool anyLeft = false;
+    for (int i = 0; i < count_; ++i) {
+      Array& array = arrays_[static_cast<std::size_t>(i)];
+      const JDIMENSION rowsPerBand = std::max<JDIMENSION>(array.rowsPerBand, 1);
+      if (band >= (array.rows + rowsPerBand - 1) / rowsPerBand) continue;
+      const JDIMENSION first = band * rowsPerBand;
+      anyLeft = true;
+      const JDIMENSION rows = std::min(rowsPerBand, array.rows - first);
+      if (zero && array.preZero) {
+        std::memset(blocks, 0, std::size_t{rows} * array.blocksPerRow * sizeof(JBLOCK));
+      }
+      for (JDIMENSION k = 0; k < rows; ++k, blocks += array.blocksPerRow) {
+        array.rowStarts[first + k] = blocks;
+      }
     }
-    if (array.preZero && array.rows > 0) {
-      std::memset(array.rowStarts[0], 0,
-                  std::size_t{array.rows} * array.blocksPerRow * sizeof(JBLOCK));
-    }
+    if (!anyLeft) return;
   }
 }
 
@@ -137,11 +147,21 @@ void JpegBlockArrays::Realize(j_common_ptr info) {
   if (self.count_ > 0) {
     const bool reuse = self.CanReuse(info);
     const std::size_t blocks = reuse ? self.PlaceInReadRows(info, nullptr) : self.BlocksNeeded();
+    if (blocks > SIZE_MAX / sizeof(JBLOCK)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    const std::size_t blockBytes = blocks * sizeof(JBLOCK);
+    // A large picture's blocks go into a store, so they cost its window in memory rather than
+    // their size; the few of a photo stay where huge pages back them.
+    const bool banded = blockBytes > MappedStore::kBandedAboveBytes;
     // The row pointers of every array first, then the blocks that need memory of their own.
     const std::size_t rowCount = self.RowCount();
     const std::size_t pointerBytes = RoundUp(rowCount * sizeof(JBLOCKROW), kBlockAlignment);
-    if (blocks > (SIZE_MAX - pointerBytes) / sizeof(JBLOCK) ||
-        !self.memory_.Reserve(pointerBytes + blocks * sizeof(JBLOCK))) {
+    const std::size_t heapBytes = banded ? 0 : blockBytes;
+    if (heapBytes > SIZE_MAX - pointerBytes || !self.memory_.Reserve(pointerBytes + heapBytes)) {
+      ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    if (banded && (blockBytes > UINT32_MAX ||
+                   !self.bandedBlocks_.Allocate(static_cast<std::uint32_t>(blockBytes), kTempPrefix,
+                                                nullptr))) {
       ERREXIT(info, JERR_OUT_OF_MEMORY);
     }
     auto* rowStarts = static_cast<JBLOCKROW*>(self.memory_.Data());
@@ -150,15 +170,26 @@ void JpegBlockArrays::Realize(j_common_ptr info) {
       array.rowStarts = rowStarts;
       rowStarts += array.rows;
     }
-    auto* fresh =
-        reinterpret_cast<JBLOCK*>(static_cast<std::uint8_t*>(self.memory_.Data()) + pointerBytes);
+    auto* fresh = banded ? reinterpret_cast<JBLOCK*>(self.bandedBlocks_.Data())
+                         : reinterpret_cast<JBLOCK*>(
+                               static_cast<std::uint8_t*>(self.memory_.Data()) + pointerBytes);
     if (reuse) {
       self.PlaceInReadRows(info, fresh);
     } else {
-      self.PlaceInOrder(fresh);
+      // A new store reads as zeros already; touching it all would cost its whole size.
+      self.PlaceInBands(fresh, !banded);
     }
   }
   (*self.libraryRealize_)(info);
+}
+
+void JpegBlockArrays::Use(JBLOCKROW row, JDIMENSION blocks) const {
+  const std::size_t bytes = std::size_t{blocks} * sizeof(JBLOCK);
+  if (readRows_.store != nullptr && readRows_.store->Holds(row)) {
+    readRows_.store->Use(row, bytes);
+  } else if (bandedBlocks_.Holds(row)) {
+    bandedBlocks_.Use(row, bytes);
+  }
 }
 
 JBLOCKARRAY JpegBlockArrays::Access(j_common_ptr info, jvirt_barray_ptr handle, JDIMENSION firstRow,
@@ -167,6 +198,8 @@ JBLOCKARRAY JpegBlockArrays::Access(j_common_ptr info, jvirt_barray_ptr handle, 
   if (array.rowStarts == nullptr || firstRow > array.rows || rows > array.rows - firstRow) {
     ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
   }
+  const JpegBlockArrays& self = ArraysOf(info);
+  for (JDIMENSION k = 0; k < rows; ++k) self.Use(array.rowStarts[firstRow + k], array.blocksPerRow);
   return array.rowStarts + firstRow;
 }
 

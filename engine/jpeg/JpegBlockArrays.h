@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "engine/MappedStore.h"
+#include "engine/RasterImage.h"
 #include "engine/jpeg/JpegClientData.h"
 #include "platform/files/LargeMemory.h"
 
@@ -26,11 +28,11 @@ class JpegBlockArrays {
   void Install(j_common_ptr info, JpegClientData& client);
   // Lets the arrays go, once the library object is destroyed, for the next picture to reuse.
   void Release();
-  // For an encoder whose source rows are not needed once read: `rows` rows of `rowBytes` each
-  // from `first`, given to the library top row first, one row a call. Blocks then go into rows the
-  // library has already read wherever they fit, so the picture and its coefficients share most of
-  // their memory. Before the library starts.
-  void ReuseReadRows(std::uint8_t* first, std::size_t rowBytes, JDIMENSION rows);
+  // For an encoder whose source rows are not needed once read: the rows of `source`, given to
+  // the library top row first, one row a call. Blocks then go into rows the library has already
+  // read wherever they fit, so the picture and its coefficients share most of their memory. Before
+  // the library starts.
+  void ReuseReadRows(const RasterImage& source);
 
  private:
   struct Array {
@@ -45,6 +47,7 @@ class JpegBlockArrays {
     std::uint8_t* first = nullptr;
     std::size_t rowBytes = 0;
     JDIMENSION rows = 0;
+    const MappedStore* store = nullptr;
   };
 
   static jvirt_barray_ptr Request(j_common_ptr info, int pool, boolean preZero,
@@ -61,15 +64,22 @@ class JpegBlockArrays {
   // writes the band, and into `fresh` otherwise. Returns the blocks taken from `fresh`; with
   // `fresh` null, only counts them.
   std::size_t PlaceInReadRows(j_common_ptr info, JBLOCK* fresh);
-  // Points every block row into `blocks`, array after array.
-  void PlaceInOrder(JBLOCK* blocks);
+  // Points every block row into `blocks`, band after band and in each band array after array,
+  // the order in which the library works them; zeros the arrays asked for when `zero`.
+  void PlaceInBands(JBLOCK* blocks, bool zero);
+  // Tells the store that holds a block row that it is worked next.
+  void Use(JBLOCKROW row, JDIMENSION blocks) const;
 
   void (*libraryRealize_)(j_common_ptr) = nullptr;
   // One array per component at most.
   std::array<Array, MAX_COMPONENTS> arrays_{};
   int count_ = 0;
   ReadRows readRows_;
+  // The row pointers, and the blocks when they are few.
   platform::LargeMemory memory_;
+  // The blocks of a large picture, worked through the store's moving window as the library goes
+  // through them band by band.
+  MappedStore bandedBlocks_;
 };
 
 }  // namespace dropshrink

@@ -177,8 +177,7 @@ Failure Compress(const Sink& out, const RasterImage& source, const Encoding& enc
   jpeg_create_compress(&compressor);
   blockArrays.Install(reinterpret_cast<j_common_ptr>(&compressor), client);
   if (encoding.sourceSpent && upright.ReadsStoredRowsInOrder()) {
-    blockArrays.ReuseReadRows(source.Row(0), source.RowBytes(),
-                              static_cast<JDIMENSION>(source.Height()));
+    blockArrays.ReuseReadRows(source);
   }
   Direct(compressor, out);
   const JpegSettings& settings = encoding.settings;

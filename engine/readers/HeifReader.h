@@ -19,7 +19,10 @@ struct FreeHeifHandle {
 
 // HEIC and AVIF files through libheif: the primary image, turned and mirrored as its properties
 // say, becomes 24-bit RGB; alpha is dropped, and 10- and 12-bit samples are rounded to 8 bits. The
-// whole file is read into memory and its boxes checked before libheif sees it.
+// whole file is read into memory and its boxes checked before libheif sees it. libheif (1.15)
+// decodes the whole picture, its tiles put together, into memory of its own: up to 6 bytes a pixel
+// beside its decoded planes, bounded by kMaxHeifPixels. Only its copy into the store goes band by
+// band.
 class HeifReader : public ReaderSkeleton<HeifReader> {
  public:
   static constexpr std::string_view kFormatName = "HEIF";

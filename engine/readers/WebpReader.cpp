@@ -7,7 +7,9 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
+#include "engine/FitSize.h"
 #include "engine/readers/ExifOrientation.h"
 
 namespace dropshrink {
@@ -23,6 +25,8 @@ constexpr std::uint64_t kRiffSizeExcluded = 8;
 constexpr int kRgbBytes = 3;
 // Coded data handed to the decoder at a time, so rows are reported as they come.
 constexpr std::size_t kFeedBytes = 64 * 1024;
+// Rows decoded beyond each side of a band, even, as the chroma rows pair up.
+constexpr int kBandMargin = 2;
 // Some writers start the EXIF chunk as a JPEG's APP1 block does.
 constexpr std::array<std::uint8_t, 6> kExifPrefix = {'E', 'x', 'i', 'f', 0, 0};
 
@@ -75,7 +79,32 @@ bool WebpReader::ParseHeader() {
   height_ = features.height;
   if (!ReadFirstFrame()) return false;
   ReadFacts();
+  ScaleToFit();
   return true;
+}
+
+void WebpReader::ScaleToFit() {
+  scaled_ = false;
+  if (fitBox_.width < 1 || fitBox_.height < 1) return;
+  // Only a frame that fills its canvas: a frame's place on a shrunk canvas would not be whole
+  // pixels.
+  if (frameX_ != 0 || frameY_ != 0 || frameWidth_ != width_ || frameHeight_ != height_) return;
+  const PixelSize fitted = FittedSize({width_, height_}, facts_.orientation, fitBox_, false);
+  // Twice the size written leaves the last step to the resampler's filter, as for JPEG.
+  if (2LL * fitted.width > width_ || 2LL * fitted.height > height_) return;
+  const PixelSize decoded{2 * fitted.width, 2 * fitted.height};
+  // libwebp writes a shrunk picture in one go: only one a store holds whole.
+  if (std::uint64_t{static_cast<std::uint32_t>(decoded.width)} * kRgbBytes *
+          static_cast<std::uint32_t>(decoded.height) >
+      MappedStore::kBandedAboveBytes) {
+    return;
+  }
+  width_ = decoded.width;
+  height_ = decoded.height;
+  frameWidth_ = decoded.width;
+  frameHeight_ = decoded.height;
+  facts_.fitted = fitted;
+  scaled_ = true;
 }
 
 bool WebpReader::ReadRiff() {
@@ -154,6 +183,34 @@ void WebpReader::ReadFacts() {
 
 bool WebpReader::DecodeRows() {
   if (!CreateTarget(24, 0)) return false;
+  // The lossless decoder keeps the whole picture itself, four bytes a pixel, whatever the rows
+  // are asked for; decoding it band by band would only repeat its work.
+  const std::uint64_t frameRowBytes = std::uint64_t{Target().RowBytes()};
+  const bool large =
+      frameRowBytes * static_cast<std::uint64_t>(frameHeight_) > MappedStore::kBandedAboveBytes;
+  if (scaled_) return DecodeScaled();
+  return kind_ == kKindWebpLossy && large ? DecodeInBands() : DecodeWhole();
+}
+
+bool WebpReader::DecodeScaled() {
+  WebPDecoderConfig config;
+  if (WebPInitDecoderConfig(&config) == 0) return Fail(Failure::Unsupported);
+  config.options.use_scaling = 1;
+  config.options.scaled_width = width_;
+  config.options.scaled_height = height_;
+  config.output.colorspace = MODE_RGB;
+  config.output.is_external_memory = 1;
+  WebPRGBABuffer& rgb = config.output.u.RGBA;
+  rgb.rgba = Target().Rows(0, height_);
+  rgb.stride = static_cast<int>(Target().RowBytes());
+  rgb.size = Target().PixelBytes();
+  const VP8StatusCode status = WebPDecode(frame_, frameBytes_, &config);
+  if (status != VP8_STATUS_OK) return Fail(FailureOf(status));
+  RowsDoneUpTo(height_);
+  return true;
+}
+
+bool WebpReader::DecodeWhole() {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) return Fail(Failure::Unsupported);
   config.output.colorspace = MODE_RGB;
@@ -167,7 +224,6 @@ bool WebpReader::DecodeRows() {
              static_cast<std::size_t>(frameX_) * kRgbBytes;
   const std::unique_ptr<WebPIDecoder, DeleteDecoder> decoder(WebPIDecode(nullptr, 0, &config));
   if (decoder == nullptr) return Fail(Failure::OutOfMemory);
-
   RowsDoneUpTo(frameY_);
   for (std::size_t fed = 0; fed < frameBytes_;) {
     fed += std::min(kFeedBytes, frameBytes_ - fed);
@@ -180,9 +236,58 @@ bool WebpReader::DecodeRows() {
     int decodedRows = 0;
     if (WebPIDecGetRGB(decoder.get(), &decodedRows, nullptr, nullptr, nullptr) != nullptr) {
       RowsDoneUpTo(frameY_ + std::clamp(decodedRows, 0, frameHeight_));
+      // The rows so far are written; only the window around them stays in memory.
+      Target().Row(frameY_ + std::clamp(decodedRows, 1, frameHeight_) - 1);
     }
   }
   return Fail(Failure::Truncated);
+}
+
+bool WebpReader::DecodeInBands() {
+  // Each band is decoded from the frame's start, so its cost grows with the number of bands: a
+  // band holds as many bytes as a store small enough to be held whole.
+  const int bandRows = std::max(
+      kBandMargin * 2,
+      static_cast<int>(MappedStore::kBandedAboveBytes / Target().RowBytes()) - 2 * kBandMargin);
+  RowsDoneUpTo(frameY_);
+  for (int first = 0; first < frameHeight_; first += bandRows) {
+    const int end = std::min(frameHeight_, first + bandRows);
+    const Failure failure = DecodeCrop(first, end);
+    if (failure != Failure::None) return Fail(failure);
+    RowsDoneUpTo(frameY_ + end);
+  }
+  RowsDoneUpTo(height_);
+  return true;
+}
+
+Failure WebpReader::DecodeCrop(int first, int end) {
+  // The decoder upsamples chroma from the rows inside its crop alone, so a crop's first and last
+  // rows differ from the whole frame's; a crop a margin wider on each side, starting on an even
+  // row as the chroma rows do, gives the band's rows as a whole decode would. The margin's first
+  // row, already decoded by the band before, is kept aside and put back.
+  const int top = std::max(0, first - kBandMargin);
+  const int bottom = std::min(frameHeight_, end + kBandMargin);
+  WebPDecoderConfig config;
+  if (WebPInitDecoderConfig(&config) == 0) return Failure::Unsupported;
+  config.options.use_cropping = 1;
+  config.options.crop_left = 0;
+  config.options.crop_top = top;
+  config.options.crop_width = frameWidth_;
+  config.options.crop_height = bottom - top;
+  config.output.colorspace = MODE_RGB;
+  config.output.is_external_memory = 1;
+  WebPRGBABuffer& rgb = config.output.u.RGBA;
+  const std::size_t rowBytes = Target().RowBytes();
+  const std::size_t frameBytes = static_cast<std::size_t>(frameWidth_) * kRgbBytes;
+  rgb.rgba =
+      Target().Rows(frameY_ + top, bottom - top) + static_cast<std::size_t>(frameX_) * kRgbBytes;
+  rgb.stride = static_cast<int>(rowBytes);
+  rgb.size = rowBytes * static_cast<std::size_t>(bottom - top - 1) + frameBytes;
+  std::vector<std::uint8_t> kept;
+  if (top > 0) kept.assign(rgb.rgba, rgb.rgba + frameBytes);
+  const VP8StatusCode status = WebPDecode(frame_, frameBytes_, &config);
+  if (top > 0) std::copy(kept.begin(), kept.end(), rgb.rgba);
+  return status == VP8_STATUS_OK ? Failure::None : FailureOf(status);
 }
 
 void WebpReader::RowsDoneUpTo(int row) {
@@ -199,6 +304,7 @@ void WebpReader::ReleaseFormat() {
   frameWidth_ = 0;
   frameHeight_ = 0;
   rowsDone_ = 0;
+  scaled_ = false;
 }
 
 }  // namespace dropshrink

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/MappedStore.h"
+#include "engine/PixelSize.h"
 #include "engine/readers/ReaderSkeleton.h"
 
 struct WebPDemuxer;
@@ -18,13 +19,20 @@ struct DeleteDemuxer {
 
 // WebP files through libwebp, lossy and lossless, with or without alpha: 24-bit RGB, the alpha
 // dropped. An animation gives its first frame as it stands on the canvas, which is black where
-// the frame does not reach. The ICC profile and the EXIF orientation are carried.
+// the frame does not reach. The ICC profile and the EXIF orientation are carried. A large lossy
+// frame is decoded band by band into the store; the lossless decoder holds the whole picture
+// itself, four bytes a pixel (libwebp's limit of 16383 a side bounds it near 1 GB).
 class WebpReader : public ReaderSkeleton<WebpReader> {
  public:
   static constexpr std::string_view kFormatName = "WebP";
 
   WebpReader() = default;
   ~WebpReader() { Close(); }
+
+  // Lets the next Opens decode a picture smaller than stored, though never smaller than twice the
+  // size it is to be written at to fit `box` (FittedSize); Facts then say that size. 0 × 0 decodes
+  // whole.
+  void FitInto(PixelSize box) { fitBox_ = box; }
 
  private:
   friend class ReaderSkeleton<WebpReader>;
@@ -40,6 +48,17 @@ class WebpReader : public ReaderSkeleton<WebpReader> {
   void ReadFacts();
   // Marks the canvas rows before `row` done.
   void RowsDoneUpTo(int row);
+  // The whole frame in one pass, fed to the decoder a piece at a time.
+  bool DecodeWhole();
+  // A large lossy frame band by band, so its rows are written in order through the store's
+  // window rather than all at once.
+  bool DecodeInBands();
+  // Frame rows [first, end) into the canvas; None when decoded.
+  Failure DecodeCrop(int first, int end);
+  // Chooses the smaller size to decode at when the box allows one.
+  void ScaleToFit();
+  // The whole frame shrunk to the target's size as it is decoded.
+  bool DecodeScaled();
 
   MappedStore data_;
   std::unique_ptr<WebPDemuxer, DeleteDemuxer> demuxer_;
@@ -51,6 +70,9 @@ class WebpReader : public ReaderSkeleton<WebpReader> {
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   int rowsDone_ = 0;
+  PixelSize fitBox_;
+  // Decoded at the target's size rather than the frame's.
+  bool scaled_ = false;
 };
 
 }  // namespace dropshrink

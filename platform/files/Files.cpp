@@ -161,6 +161,18 @@ void FlushView(void* address, std::size_t bytes) {
   msync(pages.start, pages.bytes, MS_ASYNC);
 }
 
+void DropFromMemory(void* address, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes) / page * page;
+  if (end <= first) return;
+  auto* pages = reinterpret_cast<void*>(first);
+  msync(pages, end - first, MS_ASYNC);
+  // On a shared mapping the dirty pages go to the file's cache first, so nothing is lost.
+  madvise(pages, end - first, MADV_DONTNEED);
+}
+
 void CloseFile(FileHandle file) {
   close(file);
 }

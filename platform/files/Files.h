@@ -70,6 +70,11 @@ void PrepareForWriting(void* address, std::size_t bytes);
 // Starts writing the mapped range back to its file without waiting.
 void FlushView(void* address, std::size_t bytes);
 
+// Starts writing a range of a shared file mapping back and takes its pages out of the process's
+// memory: the file keeps the bytes, and a later touch reads them back in. Only the whole pages
+// inside the range go, so the bytes around it stay as they are.
+void DropFromMemory(void* address, std::size_t bytes);
+
 void CloseFile(FileHandle file);
 
 }  // namespace platform
