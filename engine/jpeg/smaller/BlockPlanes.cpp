@@ -13,6 +13,11 @@ std::uint32_t BlocksAcross(std::uint32_t pixels, std::int32_t samp, std::int32_t
   return static_cast<std::uint32_t>((scaled + unit - 1) / unit);
 }
 
+std::uint32_t RoundUp(std::uint32_t value, std::int32_t unit) {
+  const auto u = static_cast<std::uint32_t>(unit);
+  return (value + u - 1) / u * u;
+}
+
 }  // namespace
 
 bool BlockPlanes::Allocate(std::int32_t components, std::uint32_t width, std::uint32_t height) {
@@ -30,12 +35,14 @@ bool BlockPlanes::Allocate(std::int32_t components, std::uint32_t width, std::ui
     g.vSamp = g.hSamp;
     g.widthInBlocks = BlocksAcross(width, g.hSamp, maxSamp);
     g.heightInBlocks = BlocksAcross(height, g.vSamp, maxSamp);
+    g.storedWidth = RoundUp(g.widthInBlocks, g.hSamp);
+    g.storedHeight = RoundUp(g.heightInBlocks, g.vSamp);
     first_[static_cast<std::size_t>(c)] = static_cast<std::size_t>(coefficients);
     // Each factor is below 2^14, so the sum of three products of 64 stays below 2^36.
-    coefficients += static_cast<std::uint64_t>(g.widthInBlocks) * g.heightInBlocks * 64;
+    coefficients += static_cast<std::uint64_t>(g.storedWidth) * g.storedHeight * 64;
   }
   if (coefficients > SIZE_MAX / sizeof(std::int16_t)) return false;
-  data_.reset(new (std::nothrow) std::int16_t[static_cast<std::size_t>(coefficients)]);
+  data_.reset(new (std::nothrow) std::int16_t[static_cast<std::size_t>(coefficients)]());
   if (!data_) return false;
   components_ = components;
   return true;

@@ -42,8 +42,10 @@ void TransformBlock(const float* plane, std::size_t stride, std::int16_t* out) {
     for (int v = 0; v < 8; ++v) {
       float sum = 0;
       for (int y = 0; y < 8; ++y) sum += kBasis[v][y] * rows[y][u];
-      // |8 F| stays below 8 x 1024 for samples in -128..127.
-      out[v * 8 + u] = static_cast<std::int16_t>(std::lround(sum * 8.0f));
+      // |8 F| stays below 8 x 1024 for samples in -128..127; rounded half away from zero inline,
+      // since a library call per coefficient costs as much as the transform.
+      const float scaled = sum * 8.0f;
+      out[v * 8 + u] = static_cast<std::int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
     }
   }
 }

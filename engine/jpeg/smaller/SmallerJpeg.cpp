@@ -36,7 +36,7 @@ void DropMessage(j_common_ptr) {}
 // Everything with a destructor that the encoding needs, made before the jump point in a frame the
 // jump never leaves.
 struct Encoding {
-  BlockPlanes& raw;
+  BlockPlanes& planes;
   OwnedBlockArrays& blocks;
   std::uint32_t width;
   std::uint32_t height;
@@ -54,48 +54,51 @@ struct Encoding {
 };
 
 // Measured best at equal Butteraugli and SSIMULACRA on photographs: the squared quantisation steps
-// of error one bit is worth, and how many passes refine the code lengths the trellis weighs (the
-// first weighs the standard tables' lengths).
+// of error one bit is worth.
 constexpr float kLambda = 0.02f;
-constexpr int kPasses = 2;
 
 // Below this many bytes a progressive file's repeated headers may outweigh what its scans save.
 constexpr std::size_t kSequentialMayWin = 64 * 1024;
 
-// Quantises every block with the given code lengths per table (luminance, chroma) and counts the
-// symbols the result uses. Plain rounding only counts, and leaves the blocks as they are.
+// Quantises every block with the compressor's tables, weighing bits by `lengths` per table
+// (luminance, chroma) and error by `lambda`, and counts the symbols the result uses. Only the
+// last pass writes its values, over the unquantised ones.
 void QuantizeAll(const Encoding& encoding, const jpeg_compress_struct& compressor,
-                 OwnedBlockArrays& blocks, const std::array<CodeLengths, 2>& lengths,
-                 bool plainRounding, std::array<SymbolCounts, 2>& counts) {
+                 const std::array<CodeLengths, 2>& lengths, float lambda, bool last,
+                 std::array<SymbolCounts, 2>& counts) {
   counts = {};
-  const BlockPlanes& raw = encoding.raw;
+  BlockPlanes& planes = encoding.planes;
+  std::int16_t raw[64];
   JBLOCK scratch;
-  for (std::int32_t c = 0; c < raw.Components(); ++c) {
+  for (std::int32_t c = 0; c < planes.Components(); ++c) {
     const std::size_t table = c == 0 ? 0 : 1;
     const jpeg_component_info& component = compressor.comp_info[c];
     const UINT16* quant = compressor.quant_tbl_ptrs[component.quant_tbl_no]->quantval;
-    const TrellisRate rate{&lengths[table], plainRounding ? 0.0f : kLambda};
-    const PlaneGeometry& g = raw.Geometry(c);
+    const TrellisRate rate{&lengths[table], lambda};
+    const PlaneGeometry& g = planes.Geometry(c);
     for (std::uint32_t row = 0; row < g.heightInBlocks; ++row) {
       for (std::uint32_t column = 0; column < g.widthInBlocks; ++column) {
-        JCOEF* out = plainRounding ? scratch : blocks.Row(c, row)[column];
-        TrellisBlock(raw.Block(c, row, column), quant, rate, out);
+        std::int16_t* block = planes.Block(c, row, column);
+        JCOEF* out = scratch;
+        if (last) {
+          std::copy_n(block, 64, raw);
+          out = block;
+        }
+        TrellisBlock(last ? raw : block, quant, rate, out);
         CountAcSymbols(out, counts[table]);
       }
     }
   }
 }
 
-// The first pass weighs bits with the standard tables; each later one with the lengths the
-// tables optimised for the previous pass's values would give.
-void QuantizeInPasses(const Encoding& encoding, const jpeg_compress_struct& compressor,
-                      std::array<SymbolCounts, 2>& counts) {
-  std::array<CodeLengths, 2> lengths{LengthsOf(*compressor.ac_huff_tbl_ptrs[0]),
-                                     LengthsOf(*compressor.ac_huff_tbl_ptrs[1])};
-  for (int pass = 0; pass < kPasses; ++pass) {
-    if (pass > 0) lengths = {OptimalLengths(counts[0]), OptimalLengths(counts[1])};
-    QuantizeAll(encoding, compressor, encoding.blocks, lengths, false, counts);
-  }
+// The lengths the standard tables give.
+std::array<CodeLengths, 2> StandardLengths(const jpeg_compress_struct& compressor) {
+  return {LengthsOf(*compressor.ac_huff_tbl_ptrs[0]), LengthsOf(*compressor.ac_huff_tbl_ptrs[1])};
+}
+
+// The lengths tables optimised for `counts` give.
+std::array<CodeLengths, 2> LengthsFor(const std::array<SymbolCounts, 2>& counts) {
+  return {OptimalLengths(counts[0]), OptimalLengths(counts[1])};
 }
 
 // The bits of AC data with `counts` under tables optimised for them: codes and magnitude bits.
@@ -142,7 +145,7 @@ Failure Encode(Encoding& encoding) {
     return memory ? Failure::OutOfMemory : Failure::InvalidArgument;
   }
   jpeg_create_compress(&compressor);
-  const BlockPlanes& raw = encoding.raw;
+  const BlockPlanes& raw = encoding.planes;
   compressor.image_width = encoding.width;
   compressor.image_height = encoding.height;
   compressor.input_components = raw.Components();
@@ -152,24 +155,27 @@ Failure Encode(Encoding& encoding) {
   // The quality's own tables, and those reshaped for the eye; the reshaped ones code photographs
   // in fewer bytes, but content made mostly of the finest detail (a one-pixel checkerboard) can
   // take more with them than plain rounding takes with the quality's own: such a picture keeps
-  // them, so that it never grows.
-  JQUANT_TBL plain[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
+  // them, so that it never grows. The first pass of the trellis weighs the standard tables'
+  // lengths, the second those its own values' optimised tables give.
+  const JQUANT_TBL plain[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
   ShapeTables(compressor);
+  const JQUANT_TBL shaped[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
   encoding.blocks.Install(compressor);
   std::array<SymbolCounts, 2> counts{};
-  QuantizeInPasses(encoding, compressor, counts);
+  QuantizeAll(encoding, compressor, StandardLengths(compressor), kLambda, false, counts);
   const std::uint64_t shapedBits = AcBits(counts);
-  const JQUANT_TBL shaped[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
+  const std::array<CodeLengths, 2> shapedLengths = LengthsFor(counts);
   *compressor.quant_tbl_ptrs[0] = plain[0];
   *compressor.quant_tbl_ptrs[1] = plain[1];
-  QuantizeAll(encoding, compressor, encoding.blocks, {}, true, counts);
+  QuantizeAll(encoding, compressor, {}, 0, false, counts);
   if (AcBits(counts) < shapedBits) {
-    QuantizeInPasses(encoding, compressor, counts);
+    QuantizeAll(encoding, compressor, StandardLengths(compressor), kLambda, false, counts);
+    QuantizeAll(encoding, compressor, LengthsFor(counts), kLambda, true, counts);
   } else {
     *compressor.quant_tbl_ptrs[0] = shaped[0];
     *compressor.quant_tbl_ptrs[1] = shaped[1];
+    QuantizeAll(encoding, compressor, shapedLengths, kLambda, true, counts);
   }
-  encoding.raw.Release();
 
   encoding.wayBytes.assign(encoding.parts.size(), {});
   for (std::size_t p = 0; p < encoding.parts.size(); ++p) {
@@ -242,17 +248,17 @@ SmallerResult WriteSmallerJpeg(RowSource& rows, std::int32_t width, std::int32_t
   }
   // The library splits a profile over as many segments as it needs, up to 255.
   if (iccProfile.size() > std::size_t{255} * 65519) return {.failure = Failure::InvalidArgument};
-  BlockPlanes raw;
-  if (!raw.Allocate(components, static_cast<std::uint32_t>(width),
-                    static_cast<std::uint32_t>(height)) ||
+  BlockPlanes planes;
+  if (!planes.Allocate(components, static_cast<std::uint32_t>(width),
+                       static_cast<std::uint32_t>(height)) ||
       !ForwardTransform(rows, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                        raw)) {
+                        planes)) {
     return {.failure = Failure::OutOfMemory};
   }
   rows.AllRead();
   OwnedBlockArrays blocks;
-  if (!blocks.Allocate(raw)) return {.failure = Failure::OutOfMemory};
-  Encoding encoding{.raw = raw,
+  if (!blocks.Allocate(planes)) return {.failure = Failure::OutOfMemory};
+  Encoding encoding{.planes = planes,
                     .blocks = blocks,
                     .width = static_cast<std::uint32_t>(width),
                     .height = static_cast<std::uint32_t>(height),

@@ -22,8 +22,22 @@ constexpr float kMasking = 0.3f;
 
 }  // namespace
 
+namespace {
+
+// libjpeg's rounding: half a step away from zero.
+JCOEF Rounded(int value, int step) {
+  return static_cast<JCOEF>(value < 0 ? -((-value + step / 2) / step) : (value + step / 2) / step);
+}
+
+}  // namespace
+
 void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const TrellisRate& rate,
                   JCOEF* out) {
+  // Without a price on bits every value is simply the nearest.
+  if (rate.lambda == 0) {
+    for (int n = 0; n < 64; ++n) out[n] = Rounded(raw[n], 8 * quant[n]);
+    return;
+  }
   const CodeLengths& bits = *rate.ac;
   // Zig-zag position k: the value in quantisation steps, its sign, and the two choices.
   float steps[64];
@@ -101,10 +115,7 @@ void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const Tre
     const int n = kZigZag[static_cast<std::size_t>(k)];
     out[n] = static_cast<JCOEF>(raw[n] < 0 ? -value[k] : value[k]);
   }
-  // libjpeg's rounding: half a step away from zero.
-  const int dcStep = 8 * quant[0];
-  const int dc = raw[0] < 0 ? -((-raw[0] + dcStep / 2) / dcStep) : (raw[0] + dcStep / 2) / dcStep;
-  out[0] = static_cast<JCOEF>(dc);
+  out[0] = Rounded(raw[0], 8 * quant[0]);
 }
 
 void CountAcSymbols(const JCOEF* block, SymbolCounts& counts) {
