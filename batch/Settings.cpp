@@ -23,7 +23,7 @@ constexpr NamedSetting Switch(std::string_view name, bool& (*flag)(Settings&), b
   return {name, nullptr, nullptr, flag, on};
 }
 
-const std::array<NamedSetting, 12> kSettings = {{
+const std::array<NamedSetting, 13> kSettings = {{
     {"quality",
      [](Settings& s, std::string_view v) {
        return ParseNumber(v, "quality", 1, 100, s.conversion.jpeg.quality);
@@ -46,6 +46,7 @@ const std::array<NamedSetting, 12> kSettings = {{
         "no-optimize", [](Settings& s) -> bool& { return s.conversion.jpeg.optimizeCoding; },
         false),
     Switch("progressive", [](Settings& s) -> bool& { return s.conversion.jpeg.progressive; }),
+    Switch("smaller", [](Settings& s) -> bool& { return s.conversion.smaller; }),
     {"max-bytes",
      [](Settings& s, std::string_view v) { return ParseBytes(v, s.conversion.maxBytes); },
      [](const Settings& s) {
@@ -117,6 +118,9 @@ std::string Conflict(const Settings& settings) {
       settings.conversion.jpeg.quality < kLowestBudgetQuality) {
     return "max-bytes lowers the quality as far as " + std::to_string(kLowestBudgetQuality) +
            ": the quality must be " + std::to_string(kLowestBudgetQuality) + " or more";
+  }
+  if (settings.conversion.smaller && settings.conversion.jpeg.smoothing != 0) {
+    return "smoothing does not apply to smaller files: leave one of them out";
   }
   return {};
 }

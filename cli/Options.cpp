@@ -26,7 +26,7 @@ std::string Set(bool& flag, bool value) {
   return {};
 }
 
-const std::array<OptionRow, 19> kOptions = {{
+const std::array<OptionRow, 20> kOptions = {{
     {{'o', "output", "DIR",
       "Write the outputs into DIR, which must exist. Without it each output goes beside its "
       "source."},
@@ -50,6 +50,14 @@ const std::array<OptionRow, 19> kOptions = {{
     {{'\0', "progressive", "",
       "Write progressive JPEG files. Their Huffman tables are always optimised, so --no-optimize "
       "makes no difference to them."},
+     Request::Convert,
+     nullptr},
+    {{'\0', "smaller", "",
+      "Write smaller files that look the same at the same quality: each block's values are "
+      "chosen for error against bits, the quantisation tables are shaped for the eye and the "
+      "progressive scans are chosen for size, in about three times the time. The files are "
+      "standard JPEG, always optimised; --progressive and --no-optimize do not change them, and "
+      "--smoothing cannot go with it."},
      Request::Convert,
      nullptr},
     {{'\0', "max-bytes", "N",

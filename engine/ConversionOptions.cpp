@@ -17,7 +17,8 @@ bool IsValid(const ConversionOptions& options) {
   return settings.quality >= 1 && settings.quality <= 100 && settings.smoothing >= 0 &&
          settings.smoothing <= 100 &&
          (options.maxBytes == 0 || settings.quality >= kLowestBudgetQuality) &&
-         IsFitBox(options.fitWidth, options.fitHeight);
+         IsFitBox(options.fitWidth, options.fitHeight) &&
+         !(options.smaller && settings.smoothing != 0);
 }
 
 }  // namespace dropshrink

@@ -22,12 +22,15 @@ struct ConversionOptions {
   // kMaxFitSide a side, or both 0 for the picture at its own size.
   int fitWidth = 0;
   int fitHeight = 0;
+  // Written by the smaller encoder: fewer bytes at the same look, the same quality setting, still
+  // a standard file, in more time. Smoothing does not apply to it.
+  bool smaller = false;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };
 
 // Whether a conversion takes `options`: quality 1 to 100 (kLowestBudgetQuality and up under a
-// byte budget), smoothing 0 to 100, and a fit box as described above.
+// byte budget), smoothing 0 to 100 (0 when smaller), and a fit box as described above.
 bool IsValid(const ConversionOptions& options);
 
 }  // namespace dropshrink

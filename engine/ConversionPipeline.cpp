@@ -8,6 +8,7 @@
 #include "engine/ReaderChain.h"
 #include "engine/Resample.h"
 #include "engine/jpeg/JpegCodec.h"
+#include "engine/jpeg/smaller/SmallerWriter.h"
 #include "engine/metadata/CameraData.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/OutputFile.h"
@@ -44,8 +45,10 @@ MetadataLoss CarryMetadata(const char* sourcePath, const RasterImage& picture,
   return camera.loss;
 }
 
-// The settings' own quality, or under a byte budget the highest that meets it.
-QualityChoice ChooseQuality(JpegCodec& codec, const RasterImage& picture,
+// The settings' own quality, or under a byte budget the highest that meets it. `Codec` is
+// JpegCodec or SmallerWriter, as for the functions below.
+template <class Codec>
+QualityChoice ChooseQuality(Codec& codec, const RasterImage& picture,
                             const ConversionOptions& options, const PictureFacts& facts) {
   if (options.maxBytes == 0) return {.quality = options.jpeg.quality};
   JpegSettings tried = options.jpeg;
@@ -84,8 +87,8 @@ ConversionOutcome OverBudget(const QualityChoice& choice, std::uint64_t budget,
 }
 
 // Why the codec could not write a picture of `size` to `destinationPath`, as the caller is told.
-ConversionOutcome WriteFailure(const JpegCodec& codec, PixelSize size,
-                               const char* destinationPath) {
+template <class Codec>
+ConversionOutcome WriteFailure(const Codec& codec, PixelSize size, const char* destinationPath) {
   const auto width = static_cast<std::uint64_t>(size.width);
   const auto height = static_cast<std::uint64_t>(size.height);
   // Beyond what a JPEG file can hold: the source is one this program cannot convert.
@@ -104,11 +107,12 @@ ConversionOutcome WriteFailure(const JpegCodec& codec, PixelSize size,
 }
 
 // Encodes `picture`, which it releases, and gives the output its name.
+template <class Codec>
 ConversionOutcome WritePicture(RasterImage& picture, const char* destinationPath,
                                const ConversionOptions& options, const PictureFacts& facts,
                                const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   const PixelSize size{picture.Width(), picture.Height()};
-  JpegCodec codec;
+  Codec codec;
   const QualityChoice choice = ChooseQuality(codec, picture, options, facts);
   if (choice.failure == Failure::OverBudget) return OverBudget(choice, options.maxBytes, facts);
   JpegSettings chosen = options.jpeg;
@@ -149,7 +153,10 @@ ConversionOutcome ConvertPicture(const char* sourcePath, const char* destination
   // wants, and the outcome tells what was left out.
   const MetadataLoss loss =
       options.keepMetadata ? CarryMetadata(sourcePath, picture, facts) : MetadataLoss::None;
-  outcome = WritePicture(picture, destinationPath, options, facts, replace, limit);
+  outcome =
+      options.smaller
+          ? WritePicture<SmallerWriter>(picture, destinationPath, options, facts, replace, limit)
+          : WritePicture<JpegCodec>(picture, destinationPath, options, facts, replace, limit);
   if (outcome.result == kSucceeded) outcome.metadataLoss = loss;
   return outcome;
 }

@@ -45,7 +45,7 @@ TEST(SettingsTest, WhatIsWrittenReadsBackTheSame) {
        {"keep-existing", "true"},
        {"beside-source", "true"}},
       {{"max-bytes", "2M"}},
-      {{"max-bytes", "1000"}},
+      {{"quality", "90"}, {"smaller", "true"}, {"max-bytes", "1000"}},
       {{"fit", "1x65500"}},
   };
   for (const Named& values : cases) {
@@ -99,6 +99,12 @@ TEST(SettingsTest, ABudgetNeedsAQualityItCanLower) {
   EXPECT_NE(Conflict(ReadBack({{"quality", "9"}, {"max-bytes", "200K"}})), "");
   EXPECT_EQ(Conflict(ReadBack({{"quality", "10"}, {"max-bytes", "200K"}})), "");
   EXPECT_EQ(Conflict(ReadBack({{"quality", "1"}})), "");
+}
+
+TEST(SettingsTest, SmallerFilesTakeNoSmoothing) {
+  EXPECT_NE(Conflict(ReadBack({{"smoothing", "10"}, {"smaller", "true"}})), "");
+  EXPECT_EQ(Conflict(ReadBack({{"smoothing", "10"}})), "");
+  EXPECT_EQ(Conflict(ReadBack({{"smaller", "true"}, {"progressive", "true"}})), "");
 }
 
 }  // namespace
