@@ -1,6 +1,5 @@
 #include "engine/jpeg/smaller/SmallerWriter.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
