@@ -186,10 +186,14 @@ void PresentedWindow::AskForMenu(QPoint screen) {
   owner_.Dispatch(window_, kMessageContextMenu, 0, PackPoint({screen.x(), screen.y()}));
 }
 
-bool PresentedWindow::TakesDrag(const QDropEvent& event) const {
+bool PresentedWindow::TakesCopy(const QDropEvent& event) const {
   // Copy only: a source told "moved" may delete the user's photos.
   return owner_.TakesDrops() && event.possibleActions().testFlag(Qt::CopyAction) &&
-         event.mimeData() != nullptr && HasLocalFile(event.mimeData()->urls());
+         event.mimeData() != nullptr;
+}
+
+bool PresentedWindow::TakesDrag(const QDropEvent& event) const {
+  return TakesCopy(event) && HasLocalFile(event.mimeData()->urls());
 }
 
 void PresentedWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -203,8 +207,11 @@ void PresentedWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PresentedWindow::dropEvent(QDropEvent* event) {
-  if (!TakesDrag(*event)) return event->ignore();
+  if (!TakesCopy(*event)) return event->ignore();
+  // Asked for once: each asking fetches the paths from the dragging program again, and one that
+  // does not answer in time gives none.
   std::string text = GotFileText(event->mimeData()->urls());
+  if (text.empty()) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
   owner_.QueueDrop(window_, std::move(text));

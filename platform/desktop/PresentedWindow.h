@@ -60,6 +60,7 @@ class PresentedWindow : public QWidget {
   void FollowVisibility(std::uint32_t style);
   bool CompositorRunsHere() const;
   void ShowGiven(bool cut);
+  bool TakesCopy(const QDropEvent& event) const;
   bool TakesDrag(const QDropEvent& event) const;
   void AskForMenu(QPoint screen);
 
