@@ -71,10 +71,12 @@ if [ -n "$fit" ]; then
 fi
 
 # The window as it looks with the drag hint, which it shows again once a batch is over. Without a
-# compositing manager X shows a translucent window's premultiplied colour: over black.
+# compositing manager the window is cut to its picture's shape (the pixels at least half opaque)
+# and shows every pixel it keeps opaque, in the picture's own colour; the root's black elsewhere.
 QT_QPA_PLATFORM=offscreen "$compose" "$work/composition.png" ||
   fail "the headless composition of the window could not be made"
-"$convert" "$work/composition.png" -background black -flatten -alpha off "$work/expected.png"
+"$convert" "$work/composition.png" -channel A -threshold 50% +channel -background black -flatten \
+  -alpha off "$work/expected.png"
 shows_drag_hint() {
   import -window root "$work/screen.png" || return 1
   "$convert" "$work/screen.png" -crop "${main_size}+${main_x}+${main_y}" +repage "$work/shown.png"
@@ -117,6 +119,10 @@ first_written_ns() { stat -c %.9Y "$1"/* | sort -n | head -n 1 | tr -d .; }
 # X server's CPU time (ms), and the CPU time the rest of the machine took meanwhile (ms).
 wall=0 cpu=0 first=0 xcpu=0 others=0
 
+# has_summaries N: whether the window has printed the summary line of N batches.
+batches=0
+has_summaries() { [ "$(grep -c ' converted, .* failed, .* skipped' "$work/dropshrink.log")" -ge "$1" ]; }
+
 # run_window OUT: drops the folder on the window and chooses OUT in the dialog.
 run_window() {
   local out=$1 log="$work/source.log"
@@ -139,8 +145,9 @@ run_window() {
   cpu=$((app_ticks * 1000 / ticks)) xcpu=$((x_ticks * 1000 / ticks))
   end=$(changed_ns "$out")
   wall=$(((end - start) / 1000000)) first=$((($(first_written_ns "$out") - start) / 1000000))
-  # The batch is over when the window shows the drag hint again, after "All Done!".
-  wait_until 30 "drag hint back on the window after the batch" shows_drag_hint
+  # The batch is over when the window prints its summary line, as dropshrink-cli does.
+  wait_until 30 "the window's summary line for batch $batches" has_summaries $((batches + 1))
+  batches=$((batches + 1))
   # The folder did not change after the last output was counted.
   [ "$(changed_ns "$out")" = "$end" ] || fail "$out changed after its $photos outputs were in"
   kill "$source_pid"
