@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <utility>
 #include <variant>
 
 #include <jerror.h>
@@ -410,28 +409,21 @@ std::optional<std::uint64_t> JpegCodec::EncodedBytes(const RasterImage& image,
                                                      const JpegSettings& settings,
                                                      const PictureFacts& facts) {
   Close();
-  writeReason_ = {.failure = Failure::InvalidArgument};
+  write_.Begin();
   JpegByteCount count;
   const Failure failure =
-      Valid(image, settings)
-          ? NoteWriteFailure(Encode(&count, image, {settings, facts, false}, nullptr))
-          : Failure::InvalidArgument;
+      Valid(image, settings) ? write_.Note(Encode(&count, image, {settings, facts, false}, nullptr))
+                             : Failure::InvalidArgument;
   Fail(failure);
   if (failure != Failure::None) return std::nullopt;
   return count.Bytes();
-}
-
-Failure JpegCodec::NoteWriteFailure(FailureReason reason) {
-  if (reason.failure != Failure::None && !IsTempFolderFailure(reason.failure)) reason.error = errno;
-  writeReason_ = std::move(reason);
-  return writeReason_.failure;
 }
 
 int JpegCodec::WriteImage(const char* path, const RasterImage& image, const JpegSettings& settings,
                           const PictureFacts& facts, bool sourceSpent, ProgressCallback progress,
                           const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   Close();
-  writeReason_ = {.failure = Failure::InvalidArgument};
+  write_.Begin();
   const Encoding encoding{settings, facts, sourceSpent};
   // The rows the closing progress report speaks of: none when encoding never started.
   int height = 0;
@@ -440,21 +432,14 @@ int JpegCodec::WriteImage(const char* path, const RasterImage& image, const Jpeg
   if (path == nullptr || !Valid(image, settings)) {
     failure = Failure::InvalidArgument;
   } else {
-    failure = NoteWriteFailure(FailureOf(output.Open(path, replace)));
+    failure = write_.Note(FailureOf(output.Open(path, replace)));
   }
   if (failure == Failure::None) {
     height = image.Height();
-    failure = NoteWriteFailure(Encode(output.Stream(), image, encoding, progress));
+    failure = write_.Note(Encode(output.Stream(), image, encoding, progress));
   }
   ReportProgress(progress, progress_phase::kWriting, height - 1, height);
-  bool keep = failure == Failure::None;
-  if (keep && limit != nullptr) {
-    failure = NoteWriteFailure(FailureOf(output.Written(limit->bytes)));
-    keep = failure == Failure::None && limit->bytes <= limit->largestKept;
-  }
-  // Destroyed uncommitted, an output not kept goes without ever having had a name.
-  if (keep) failure = NoteWriteFailure(FailureOf(output.Commit()));
-  if (limit != nullptr) limit->kept = keep && failure == Failure::None;
+  failure = write_.Commit(output, failure, limit);
   // Kept where LastFailure reads it, as for a read.
   Fail(failure);
   return failure == Failure::None ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "engine/jpeg/JpegClientData.h"
 #include "engine/jpeg/JpegMarkerNotes.h"
 #include "engine/jpeg/JpegScanWatch.h"
+#include "engine/jpeg/WriteOutcome.h"
 #include "engine/readers/ReaderSkeleton.h"
 #include "platform/files/DestinationCheck.h"
 
@@ -58,7 +59,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   // Why the last Write or EncodedBytes failed: for a store that could not be made, what it said of
   // its temporary folder; otherwise the system's error number behind the failure, when there is
   // one.
-  const FailureReason& LastWriteReason() const { return writeReason_; }
+  const FailureReason& LastWriteReason() const { return write_.Reason(); }
 
  private:
   friend class ReaderSkeleton<JpegCodec>;
@@ -72,10 +73,6 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   PixelSize ScaleToFit();
   bool DecodeRows();
   void ReleaseFormat();
-  // Keeps why a step of a write failed, with errno as the cause unless a store gave its own; for
-  // the step's result.
-  Failure NoteWriteFailure(FailureReason reason);
-  Failure NoteWriteFailure(Failure failure) { return NoteWriteFailure({.failure = failure}); }
   // Fails a read for `failure`, with the frame's size when the picture is too large.
   bool FailRead(Failure failure);
   // The scan watch gave up on the file's scans.
@@ -92,7 +89,7 @@ class JpegCodec : public ReaderSkeleton<JpegCodec> {
   JpegClientData client_;
   // The file ended before the library read its end marker, in any step so far.
   bool endReached_ = false;
-  FailureReason writeReason_;
+  WriteOutcome write_;
   PixelSize fitBox_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -62,43 +61,28 @@ FailureReason Encode(const RasterImage& image, RasterImage* spent, const JpegSet
 
 }  // namespace
 
-Failure SmallerWriter::NoteWriteFailure(FailureReason reason) {
-  if (reason.failure != Failure::None && !IsTempFolderFailure(reason.failure)) reason.error = errno;
-  writeReason_ = std::move(reason);
-  return writeReason_.failure;
-}
-
 int SmallerWriter::Write(const char* path, RasterImage&& image, const JpegSettings& settings,
                          const PictureFacts& facts, ProgressCallback progress,
                          const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
-  writeReason_ = {.failure = Failure::InvalidArgument};
+  write_.Begin();
   platform::OutputFile output;
   Failure failure = path == nullptr ? Failure::InvalidArgument
-                                    : NoteWriteFailure(FailureOf(output.Open(path, replace)));
+                                    : write_.Note(FailureOf(output.Open(path, replace)));
   if (failure == Failure::None) {
     StreamOutput stream(output.Stream());
     std::uint64_t bytes = 0;
-    failure = NoteWriteFailure(Encode(image, &image, settings, facts, progress, stream, bytes));
+    failure = write_.Note(Encode(image, &image, settings, facts, progress, stream, bytes));
   }
   image.Release();
-  bool keep = failure == Failure::None;
-  if (keep && limit != nullptr) {
-    failure = NoteWriteFailure(FailureOf(output.Written(limit->bytes)));
-    keep = failure == Failure::None && limit->bytes <= limit->largestKept;
-  }
-  // Destroyed uncommitted, an output not kept goes without ever having had a name.
-  if (keep) failure = NoteWriteFailure(FailureOf(output.Commit()));
-  if (limit != nullptr) limit->kept = keep && failure == Failure::None;
-  return failure == Failure::None ? 1 : 0;
+  return write_.Commit(output, failure, limit) == Failure::None ? 1 : 0;
 }
 
 std::optional<std::uint64_t> SmallerWriter::EncodedBytes(const RasterImage& image,
                                                          const JpegSettings& settings,
                                                          const PictureFacts& facts) {
-  writeReason_ = {};
   CountOutput count;
   std::uint64_t bytes = 0;
-  if (NoteWriteFailure(Encode(image, nullptr, settings, facts, nullptr, count, bytes)) !=
+  if (write_.Note(Encode(image, nullptr, settings, facts, nullptr, count, bytes)) !=
       Failure::None) {
     return std::nullopt;
   }

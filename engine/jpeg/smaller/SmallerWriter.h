@@ -9,6 +9,7 @@
 #include "engine/Progress.h"
 #include "engine/RasterImage.h"
 #include "engine/SizeLimitedOutput.h"
+#include "engine/jpeg/WriteOutcome.h"
 #include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {
@@ -29,15 +30,11 @@ class SmallerWriter {
   // The bytes Write would write, kept nowhere; empty when the picture could not be encoded.
   std::optional<std::uint64_t> EncodedBytes(const RasterImage& image, const JpegSettings& settings,
                                             const PictureFacts& facts);
-  Failure LastFailure() const { return writeReason_.failure; }
-  const FailureReason& LastWriteReason() const { return writeReason_; }
+  Failure LastFailure() const { return write_.Reason().failure; }
+  const FailureReason& LastWriteReason() const { return write_.Reason(); }
 
  private:
-  // Keeps why a step failed, with errno as the cause unless the temporary folder gave its own.
-  Failure NoteWriteFailure(FailureReason reason);
-  Failure NoteWriteFailure(Failure failure) { return NoteWriteFailure({.failure = failure}); }
-
-  FailureReason writeReason_;
+  WriteOutcome write_;
 };
 
 }  // namespace dropshrink
