@@ -37,7 +37,8 @@ bool TiffReader::DecodePlainStrips(int samples) {
   const std::size_t width = header_.width;
   for (std::uint32_t first = 0, strip = 0; first < header_.length; first += rowsPerStrip, ++strip) {
     const std::uint32_t rows = std::min(rowsPerStrip, header_.length - first);
-    std::uint8_t* out = Target().Row(static_cast<std::int32_t>(first));
+    std::uint8_t* out =
+        Target().Rows(static_cast<std::int32_t>(first), static_cast<std::int32_t>(rows));
     const std::size_t pixels = width * rows;
     // A grey strip is decoded into the last third of its rows, then spread over them.
     std::uint8_t* stored = samples == 3 ? out : out + 2 * pixels;

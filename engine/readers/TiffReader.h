@@ -32,6 +32,9 @@ struct TiffHeader {
 class TiffReader : public ReaderSkeleton<TiffReader> {
  public:
   static constexpr std::string_view kFormatName = "TIFF";
+  // The RGBA raster libtiff decodes a band of rows into, at most, unless one strip or tile is
+  // larger.
+  static constexpr std::uint32_t kRgbaBandBytes = std::uint32_t{4} << 20;
 
   TiffReader() = default;
   ~TiffReader() { Close(); }
@@ -54,7 +57,10 @@ class TiffReader : public ReaderSkeleton<TiffReader> {
   // Refuses, before any store is made, strips or tiles that lie outside the
   // file or are too short for what they decode to.
   bool ChunksFitTheFile();
-  bool DecodeRaster(MappedStore& raster);
+  // Rows of whole strips or tiles that make about kRgbaBandBytes of RGBA raster, or one strip or
+  // tile when that is more.
+  std::uint32_t RgbaBandRows() const;
+  bool DecodeRgbaBands();
   // Rows in every strip but the last, from the tag, within 1 and the picture's length.
   std::uint32_t RowsPerStrip() const;
   // Plain 8-bit RGB (3) or grey (1) with samples side by side, which need no RGBA raster; 0 for
