@@ -13,16 +13,19 @@
 #include <vector>
 
 #include <stb_image_resize.h>
+#include <tiffio.h>
 
 #include "engine/MappedStore.h"
 #include "engine/RasterImage.h"
 #include "engine/Resample.h"
 #include "engine/jpeg/JpegCodec.h"
 #include "engine/readers/PngReader.h"
+#include "engine/readers/TiffReader.h"
 #include "engine/readers/WebpReader.h"
 #include "tests/support/CjpegReference.h"
 #include "tests/support/Files.h"
 #include "tests/support/JpegFiles.h"
+#include "tests/support/LibtiffFiles.h"
 #include "tests/support/Netpbm.h"
 #include "tests/support/PhotoLike.h"
 #include "tests/support/PngOfRows.h"
@@ -143,6 +146,7 @@ TEST_P(ReaderWindowTest, DecodesALargePictureThroughTheWindow) {
   if (path.ends_with(".png")) read = ReadWithPeak<PngReader>(path, target);
   if (path.ends_with(".jpg")) read = ReadWithPeak<JpegCodec>(path, target);
   if (path.ends_with(".webp")) read = ReadWithPeak<WebpReader>(path, target);
+  if (path.ends_with(".tiff")) read = ReadWithPeak<TiffReader>(path, target);
   ASSERT_TRUE(read);
   ASSERT_GT(target.PixelBytes(), MappedStore::kBandedAboveBytes);
   EXPECT_LE(Peak::bytes, GetParam().most + kSlack);
@@ -189,7 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
                                           dir.File("in.webp") + "'");
                      return dir.File("in.webp");
                    },
-                   MappedStore::kBandedAboveBytes}),
+                   MappedStore::kBandedAboveBytes},
+        // Plain grey rows, decoded straight into the picture a strip at a time.
+        ReaderCase{"GreyTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_MINISBLACK, 1, 48, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes},
+        // Palette and alpha need libtiff's RGBA raster: a band of it beside the window.
+        ReaderCase{"PaletteTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_PALETTE, 1, 16, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + TiffReader::kRgbaBandBytes},
+        ReaderCase{"TiledAlphaTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_RGB, 4, 0, 256},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + TiffReader::kRgbaBandBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Band by band, each band decoded from a crop a margin wider, the rows are the ones dwebp gives
