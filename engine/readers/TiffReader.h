@@ -67,6 +67,8 @@ class TiffReader : public ReaderSkeleton<TiffReader> {
   // any other variant.
   int PlainSamples() const;
   bool DecodePlainStrips(int samples);
+  // The same a row at a time, for strips too tall to be read whole.
+  bool DecodePlainRows(int samples);
   bool DecodePlainTiles(int samples);
   // The reason for a libtiff call that failed.
   bool FailFromLibtiff();

@@ -221,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                     dir.File("in.tiff"));
                    },
                    MappedStore::kWindowBytes},
+        // One strip of 72 MB, read a row at a time.
+        ReaderCase{"OneStripRgbTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_RGB, 3, 6000, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes},
         // Palette and alpha need libtiff's RGBA raster: a band of it beside the window.
         ReaderCase{"PaletteTiff",
                    [](const ScopedTempDir& dir) {

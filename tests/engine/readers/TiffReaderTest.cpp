@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(CompressionsLayoutsAndColours, TiffFixtureTest,
                            return name;
                          });
 
-// Pictures libtiff converts to RGBA are read a band of strips or tiles at a time: each band's rows
-// land where tifftopnm puts them, in the order stored (the writer turns them upright), also for
-// orientations libtiff would flip, and across the bands' seams.
-TEST(TiffReaderTest, RgbaPicturesReadInBandsHaveTifftopnmsPixels) {
+// Pictures libtiff converts to RGBA are read a band of strips or tiles at a time, plain pictures
+// in tall strips a row at a time: each row lands where tifftopnm puts it, in the order stored (the
+// writer turns them upright), also for orientations libtiff would flip, and across the seams.
+TEST(TiffReaderTest, PicturesReadInBandsOrRowsHaveTifftopnmsPixels) {
   ScopedTempDir dir;
   // 1500 × 1101 is 6.6 MB of RGBA raster: two bands or more.
   const std::vector<testing::TiffShape> shapes = {
@@ -77,7 +77,10 @@ TEST(TiffReaderTest, RgbaPicturesReadInBandsHaveTifftopnmsPixels) {
       {1500, 1101, PHOTOMETRIC_RGB, 4, 3, 0, ORIENTATION_LEFTBOT},
       // tifftopnm reads tiles only upright.
       {1500, 1101, PHOTOMETRIC_RGB, 4, 0, 48},
-      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 0, 272}};
+      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 0, 272},
+      // Strips of 9 and 13.5 MB in the picture's rows.
+      {2000, 1500, PHOTOMETRIC_RGB, 3, 1500, 0, ORIENTATION_BOTRIGHT},
+      {3000, 1500, PHOTOMETRIC_MINISBLACK, 1, 1500, 0}};
   for (const testing::TiffShape& shape : shapes) {
     SCOPED_TRACE(::testing::Message() << shape.photometric << " " << shape.rowsPerStrip << " "
                                       << shape.tile << " " << shape.orientation);
