@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Peak resident memory and time of dropshrink-cli on huge legal pictures that are small files: a
 # 16383 x 16383 lossy WebP of one colour, a 16000 x 16000 PNG and a 65500 x 8000 PNG (both flat,
-# so deflate packs them a thousandfold), each as it is and with --fit 1920. Each binary given runs
+# so deflate packs them a thousandfold), and three 16000 x 16000 deflate TIFFs: two that libtiff
+# reads through its RGBA interface, a palette one and a 16-bit RGB one, and an 8-bit RGB one in a
+# single strip; each as it is and with --fit 1920. Each binary given runs
 # once a round, in turn (A B A B), under /usr/bin/time; prints the median peak resident set size
 # (time -v's Maximum resident set size), wall time and CPU time of each binary on each picture.
 # See bench/README.md.
 # Usage: bench/bombs.sh [rounds] [cli ...]   (default 3 rounds, build/cli/dropshrink-cli)
-# Environment: BUILD_DIR (default build), used when no cli is given.
+# Environment: BUILD_DIR (default build), used when no cli is given; PICTURES, the pictures to
+# run (default all: square.webp square.png wide.png palette.tiff rgb16.tiff strip.tiff).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -19,7 +22,7 @@ if [ $# -eq 0 ]; then
   cmake --build "$build" -j2 --target dropshrink-cli >/dev/null
   set -- "$build/cli/dropshrink-cli"
 fi
-for tool in ppmmake pnmtopng cwebp bc /usr/bin/time; do
+for tool in ppmmake pnmtopng pnmtotiff pamdepth cwebp bc /usr/bin/time; do
   command -v "$tool" >/dev/null || {
     echo "needs $tool (netpbm, webp, bc, time)" >&2
     exit 1
@@ -42,12 +45,25 @@ if [ ! -f "$work/in/square.webp" ]; then
   rm "$work/in/webp-source.png"
   mv "$work/in/square.webp.part" "$work/in/square.webp"
 fi
+# One colour makes pnmtotiff write a palette unless told -truecolor; a maxval of 65535 gives 16-bit
+# samples. Its strips are a row each, as libtiff's default strip size gives for rows this long.
+make_tiff() {
+  [ -f "$work/in/$1" ] && return
+  ppmmake rgb:40/80/c0 16000 16000 | pamdepth "$2" |
+    pnmtotiff -flate "${@:3}" -output "$work/in/$1.part" 2>/dev/null
+  mv "$work/in/$1.part" "$work/in/$1"
+}
+make_tiff palette.tiff 255
+make_tiff rgb16.tiff 65535 -truecolor
+make_tiff strip.tiff 255 -truecolor -rowsperstrip 16000
 ls -l "$work/in"
+pictures=${PICTURES:-square.webp square.png wide.png palette.tiff rgb16.tiff strip.tiff}
 
 results=$work/results.txt
 : >"$results"
 for round in $(seq "$rounds"); do
-  for picture in square.webp square.png wide.png; do
+  # shellcheck disable=SC2086 # one word a picture
+  for picture in $pictures; do
     for fit in "" "--fit 1920"; do
       for cli in "$@"; do
         rm -f "$work/out/"*

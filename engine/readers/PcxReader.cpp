@@ -112,16 +112,16 @@ bool PcxReader::DecodeRows() {
   if (line_.Allocate(static_cast<std::int32_t>(bufferBytes)) == 0) {
     return Fail(Failure::OutOfMemory);
   }
-  if (std::fseek(File(), PcxHeader::kBytes, SEEK_SET) != 0 ||
-      std::fread(data_.Data(), data_.Size(), 1, File()) != 1) {
-    return Fail(Failure::Truncated);
-  }
-  data_.Flush(data_.Data(), 0);
+  if (!ReadData()) return Fail(Failure::Truncated);
 
   PcxRunLength decoder({data_.Data(), data_.Size()});
   const std::span<std::uint8_t> scanLine(line_.Data(), static_cast<std::size_t>(lineBytes));
   const std::int32_t plane = header_.bytesPerLine;
   for (std::int32_t r = 0; r < height_; ++r) {
+    // A line takes at most two coded bytes a byte, bar runs of none, which a large store's window
+    // may then leave in memory behind it.
+    data_.Use(decoder.Consumed(),
+              std::min<std::size_t>(data_.Size() - decoder.Consumed(), 2 * scanLine.size()));
     if (!decoder.DecodeLine(scanLine)) return Fail(Failure::Truncated);
     std::uint8_t* row = Target().Row(r);
     if (paletted) {
@@ -138,8 +138,22 @@ bool PcxReader::DecodeRows() {
   return !paletted || PaletteWhereSaid(decoder.Consumed()) || Fail(Failure::Truncated);
 }
 
+bool PcxReader::ReadData() {
+  if (std::fseek(File(), PcxHeader::kBytes, SEEK_SET) != 0) return false;
+  // In pieces through the store's window, so a large file is never in memory whole.
+  constexpr std::size_t kPieceBytes = MappedStore::kWindowBytes / 4;
+  for (std::size_t at = 0; at < data_.Size(); at += kPieceBytes) {
+    const std::size_t bytes = std::min<std::size_t>(kPieceBytes, data_.Size() - at);
+    data_.Use(at, bytes);
+    if (std::fread(data_.Data() + at, bytes, 1, File()) != 1) return false;
+  }
+  data_.Flush(data_.Data(), 0);
+  return true;
+}
+
 bool PcxReader::PaletteWhereSaid(std::size_t rowsEnd) const {
   // The data read spans every byte between the header and the palette, the mark included.
+  data_.Use(data_.Size() - 1, 1);
   const bool marked = rowsEnd < data_.Size() && data_.Data()[data_.Size() - 1] == kPaletteMark;
   // Without a mark the rows end where the palette begins; a mark there instead is one that lost
   // a byte after it, and the colours would come from the wrong bytes.

@@ -60,6 +60,8 @@ class PcxReader : public ReaderSkeleton<PcxReader> {
   void ReleaseFormat();
 
   bool ReadPalette();
+  // Fills data_ with the coded rows, which follow the header.
+  bool ReadData();
   // Whether the last 768 bytes are the palette, for rows whose data ends `rowsEnd` bytes after the
   // header: after the mark that precedes them, or, unmarked, right after the rows.
   bool PaletteWhereSaid(std::size_t rowsEnd) const;

@@ -15,6 +15,10 @@ void SpreadGrey(const std::uint8_t* grey, std::uint8_t* out, std::size_t pixels)
   for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = grey[i];
 }
 
+// A strip larger than this in the picture's rows is read a row at a time: read whole, it would
+// land in the store at once, past the store's window.
+constexpr std::uint64_t kWholeStripBytes = std::uint64_t{8} << 20;
+
 }  // namespace
 
 int TiffReader::PlainSamples() const {
@@ -35,9 +39,11 @@ int TiffReader::PlainSamples() const {
 bool TiffReader::DecodePlainStrips(int samples) {
   const std::uint32_t rowsPerStrip = RowsPerStrip();
   const std::size_t width = header_.width;
+  if (std::uint64_t{rowsPerStrip} * width * 3 > kWholeStripBytes) return DecodePlainRows(samples);
   for (std::uint32_t first = 0, strip = 0; first < header_.length; first += rowsPerStrip, ++strip) {
     const std::uint32_t rows = std::min(rowsPerStrip, header_.length - first);
-    std::uint8_t* out = Target().Row(static_cast<std::int32_t>(first));
+    std::uint8_t* out =
+        Target().Rows(static_cast<std::int32_t>(first), static_cast<std::int32_t>(rows));
     const std::size_t pixels = width * rows;
     // A grey strip is decoded into the last third of its rows, then spread over them.
     std::uint8_t* stored = samples == 3 ? out : out + 2 * pixels;
@@ -49,6 +55,19 @@ bool TiffReader::DecodePlainStrips(int samples) {
     for (std::uint32_t row = first; row < first + rows; ++row) {
       RowDone(static_cast<int>(row));
     }
+  }
+  return true;
+}
+
+bool TiffReader::DecodePlainRows(int samples) {
+  const std::size_t width = header_.width;
+  for (std::uint32_t row = 0; row < header_.length; ++row) {
+    std::uint8_t* out = Target().Row(static_cast<std::int32_t>(row));
+    // A grey row is decoded into its last third, then spread over it.
+    std::uint8_t* stored = samples == 3 ? out : out + 2 * width;
+    if (TIFFReadScanline(tiff_, stored, row, 0) < 0) return FailFromLibtiff();
+    if (samples == 1) SpreadGrey(stored, out, width);
+    RowDone(static_cast<int>(row));
   }
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -92,24 +91,6 @@ std::optional<std::uint64_t> MostDecodedBytes(std::uint16_t compression, std::ui
   }
 }
 
-// The orientation to ask libtiff's RGBA interface for so that it flips nothing. It pairs each
-// orientation that swaps width and height with one that does not, and flips between the pairs.
-std::uint16_t StoredOrder(int orientation) {
-  switch (orientation) {
-    case ORIENTATION_TOPRIGHT:
-    case ORIENTATION_RIGHTTOP:
-      return ORIENTATION_TOPRIGHT;
-    case ORIENTATION_BOTRIGHT:
-    case ORIENTATION_RIGHTBOT:
-      return ORIENTATION_BOTRIGHT;
-    case ORIENTATION_BOTLEFT:
-    case ORIENTATION_LEFTBOT:
-      return ORIENTATION_BOTLEFT;
-    default:
-      return ORIENTATION_TOPLEFT;
-  }
-}
-
 PictureFacts FactsOf(TIFF* tiff) {
   PictureFacts facts;
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -173,7 +154,8 @@ bool TiffReader::ParseHeader() {
   const std::uint64_t buffers =
       planar == PLANARCONFIG_SEPARATE ? std::max<std::uint16_t>(samples, 1) : 1;
   if (header_.width < 1 || header_.length < 1) return Fail(Failure::Corrupt);
-  // The RGBA raster must fit in one store, and the picture in a RasterImage.
+  // A band of the RGBA raster, the whole picture when it is one strip, must fit in one store, and
+  // the picture in a RasterImage.
   // libtiff decodes one strip or tile at a time (one of each plane, for
   // separate planes) into buffers it allocates, sized by the samples per pixel
   // the file claims: together they too must fit in 32 bits.
@@ -198,10 +180,7 @@ bool TiffReader::DecodeRows() {
   if (const int samples = PlainSamples(); samples != 0) {
     return TIFFIsTiled(tiff_) ? DecodePlainTiles(samples) : DecodePlainStrips(samples);
   }
-  MappedStore raster;
-  const bool decoded = DecodeRaster(raster);
-  raster.Free(true);
-  return decoded;
+  return DecodeRgbaBands();
 }
 
 std::uint32_t TiffReader::RowsPerStrip() const {
@@ -233,33 +212,6 @@ bool TiffReader::ChunksFitTheFile() {
     }
     const std::optional<std::uint64_t> most = MostDecodedBytes(compression, stored);
     if (most && *most < decoded) return Fail(Failure::Truncated);
-  }
-  return true;
-}
-
-bool TiffReader::DecodeRaster(MappedStore& raster) {
-  const std::int32_t width = width_;
-  const std::int32_t height = height_;
-  const std::uint32_t rowBytes = header_.width * 4;
-  if (!raster.Allocate(*CheckedPixelBytes(width, height, 4), kTempPrefix, nullptr)) {
-    return Fail(raster.LastReason());
-  }
-  // Asked for in the file's own orientation, the raster holds the rows as stored, top first:
-  // turning the picture upright is left to the writer, which knows all eight orientations.
-  if (TIFFReadRGBAImageOriented(tiff_, header_.width, header_.length,
-                                reinterpret_cast<std::uint32_t*>(raster.Data()),
-                                StoredOrder(facts_.orientation), 1) == 0) {
-    return FailFromLibtiff();
-  }
-  for (std::int32_t r = 0; r < height; ++r) {
-    const std::uint8_t* in = raster.Data() + static_cast<std::size_t>(r) * rowBytes;
-    std::uint8_t* out = Target().Row(r);
-    for (std::int32_t j = 0; j < width; ++j, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-    }
-    RowDone(r);
   }
   return true;
 }

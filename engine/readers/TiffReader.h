@@ -32,6 +32,9 @@ struct TiffHeader {
 class TiffReader : public ReaderSkeleton<TiffReader> {
  public:
   static constexpr std::string_view kFormatName = "TIFF";
+  // The RGBA raster libtiff decodes a band of rows into, at most, unless one strip or tile is
+  // larger.
+  static constexpr std::uint32_t kRgbaBandBytes = std::uint32_t{4} << 20;
 
   TiffReader() = default;
   ~TiffReader() { Close(); }
@@ -54,13 +57,18 @@ class TiffReader : public ReaderSkeleton<TiffReader> {
   // Refuses, before any store is made, strips or tiles that lie outside the
   // file or are too short for what they decode to.
   bool ChunksFitTheFile();
-  bool DecodeRaster(MappedStore& raster);
+  // Rows of whole strips or tiles that make about kRgbaBandBytes of RGBA raster, or one strip or
+  // tile when that is more.
+  std::uint32_t RgbaBandRows() const;
+  bool DecodeRgbaBands();
   // Rows in every strip but the last, from the tag, within 1 and the picture's length.
   std::uint32_t RowsPerStrip() const;
   // Plain 8-bit RGB (3) or grey (1) with samples side by side, which need no RGBA raster; 0 for
   // any other variant.
   int PlainSamples() const;
   bool DecodePlainStrips(int samples);
+  // The same a row at a time, for strips too tall to be read whole.
+  bool DecodePlainRows(int samples);
   bool DecodePlainTiles(int samples);
   // The reason for a libtiff call that failed.
   bool FailFromLibtiff();

@@ -13,17 +13,22 @@
 #include <vector>
 
 #include <stb_image_resize.h>
+#include <tiffio.h>
 
 #include "engine/MappedStore.h"
 #include "engine/RasterImage.h"
 #include "engine/Resample.h"
 #include "engine/jpeg/JpegCodec.h"
+#include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
+#include "engine/readers/TiffReader.h"
 #include "engine/readers/WebpReader.h"
 #include "tests/support/CjpegReference.h"
 #include "tests/support/Files.h"
 #include "tests/support/JpegFiles.h"
+#include "tests/support/LibtiffFiles.h"
 #include "tests/support/Netpbm.h"
+#include "tests/support/PcxFiles.h"
 #include "tests/support/PhotoLike.h"
 #include "tests/support/PngOfRows.h"
 #include "tests/support/ScopedTempDir.h"
@@ -143,6 +148,8 @@ TEST_P(ReaderWindowTest, DecodesALargePictureThroughTheWindow) {
   if (path.ends_with(".png")) read = ReadWithPeak<PngReader>(path, target);
   if (path.ends_with(".jpg")) read = ReadWithPeak<JpegCodec>(path, target);
   if (path.ends_with(".webp")) read = ReadWithPeak<WebpReader>(path, target);
+  if (path.ends_with(".tiff")) read = ReadWithPeak<TiffReader>(path, target);
+  if (path.ends_with(".pcx")) read = ReadWithPeak<PcxReader>(path, target);
   ASSERT_TRUE(read);
   ASSERT_GT(target.PixelBytes(), MappedStore::kBandedAboveBytes);
   EXPECT_LE(Peak::bytes, GetParam().most + kSlack);
@@ -189,7 +196,51 @@ INSTANTIATE_TEST_SUITE_P(
                                           dir.File("in.webp") + "'");
                      return dir.File("in.webp");
                    },
-                   MappedStore::kBandedAboveBytes}),
+                   MappedStore::kBandedAboveBytes},
+        // Bytes below 0xC0 are coded as they are: the coded rows, 72 MB, have a store of their
+        // own, read through its window like the picture's.
+        ReaderCase{"LargePcx",
+                   [](const ScopedTempDir& dir) {
+                     testing::Bytes planes(std::size_t{4000} * 3 * 6000);
+                     for (std::size_t i = 0; i < planes.size(); ++i) {
+                       planes[i] = static_cast<unsigned char>(i / 4000 % 192);
+                     }
+                     testing::WriteBytes(dir.File("in.pcx"), testing::Pcx({.xMax = 3999,
+                                                                           .yMax = 5999,
+                                                                           .planes = 3,
+                                                                           .bytesPerLine = 4000,
+                                                                           .palette = false},
+                                                                          planes));
+                     return dir.File("in.pcx");
+                   },
+                   2 * MappedStore::kWindowBytes},
+        // Plain grey rows, decoded straight into the picture a strip at a time.
+        ReaderCase{"GreyTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_MINISBLACK, 1, 48, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes},
+        // One strip of 72 MB, read a row at a time.
+        ReaderCase{"OneStripRgbTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_RGB, 3, 6000, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes},
+        // Palette and alpha need libtiff's RGBA raster: a band of it beside the window.
+        ReaderCase{"PaletteTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_PALETTE, 1, 16, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + TiffReader::kRgbaBandBytes},
+        ReaderCase{"TiledAlphaTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_RGB, 4, 0, 256},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + TiffReader::kRgbaBandBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Band by band, each band decoded from a crop a margin wider, the rows are the ones dwebp gives

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/ConversionCommand.h"
+#include "tests/support/CjpegReference.h"
 #include "tests/support/Colours.h"
 #include "tests/support/Decode.h"
 #include "tests/support/ExpectFailure.h"
 #include "tests/support/Files.h"
+#include "tests/support/LibtiffFiles.h"
 #include "tests/support/Netpbm.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/ScopedTempDir.h"
@@ -62,6 +64,39 @@ INSTANTIATE_TEST_SUITE_P(CompressionsLayoutsAndColours, TiffFixtureTest,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// Pictures libtiff converts to RGBA are read a band of strips or tiles at a time, plain pictures
+// in tall strips a row at a time: each row lands where tifftopnm puts it, in the order stored (the
+// writer turns them upright), also for orientations libtiff would flip, and across the seams.
+TEST(TiffReaderTest, PicturesReadInBandsOrRowsHaveTifftopnmsPixels) {
+  ScopedTempDir dir;
+  // 1500 × 1101 is 6.6 MB of RGBA raster: two bands or more.
+  const std::vector<testing::TiffShape> shapes = {
+      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 1, 0, ORIENTATION_BOTRIGHT},
+      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 367, 0, ORIENTATION_RIGHTTOP},
+      {1500, 1101, PHOTOMETRIC_RGB, 4, 3, 0, ORIENTATION_LEFTBOT},
+      // tifftopnm reads tiles only upright.
+      {1500, 1101, PHOTOMETRIC_RGB, 4, 0, 48},
+      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 0, 272},
+      // Strips of 9 and 13.5 MB in the picture's rows.
+      {2000, 1500, PHOTOMETRIC_RGB, 3, 1500, 0, ORIENTATION_BOTRIGHT},
+      {3000, 1500, PHOTOMETRIC_MINISBLACK, 1, 1500, 0}};
+  for (const testing::TiffShape& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.photometric << " " << shape.rowsPerStrip << " "
+                                      << shape.tile << " " << shape.orientation);
+    const std::string tiff = testing::WriteBlockTiff(shape, dir.File("in.tiff"));
+    ASSERT_FALSE(tiff.empty());
+    ASSERT_TRUE(testing::RunsCleanly("tifftopnm -quiet " +
+                                     std::string(shape.tile != 0 ? "" : "-orientraw ") + "'" +
+                                     tiff + "' > '" + dir.File("ref.pnm") + "'"));
+    const testing::Netpbm expected = testing::ReadNetpbm(dir.File("ref.pnm"));
+    RasterImage image;
+    ASSERT_EQ(Decode(tiff, image).read, 1);
+    EXPECT_EQ(image.Width(), expected.width);
+    EXPECT_EQ(image.Height(), expected.height);
+    EXPECT_TRUE(testing::RgbOf(image) == testing::RgbOf(expected));
+  }
+}
 
 TEST(TiffReaderTest, TopRowFirstAndOneRowPictures) {
   ScopedTempDir dir;
