@@ -13,6 +13,7 @@
 #include "app/WindowObjects.h"
 #include "batch/Plan.h"
 #include "batch/Quote.h"
+#include "platform/files/FreeMemory.h"
 #include "platform/window/TextList.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
@@ -53,6 +54,7 @@ bool NothingToConvert(const std::vector<std::string>& items) {
 void OnBatchFinished() {
   DropSession& drops = Objects().drops;
   const DropSession::Finished finished = drops.Finish();
+  platform::GiveBackFreeMemory();
   const dropshrink::batch::BatchOutcome& outcome = finished.outcome;
   for (const std::string& line : outcome.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
   std::fprintf(stderr, "%s\n", finished.summary.c_str());

@@ -34,8 +34,15 @@ class MenuBuilder {
   MenuItem Value(std::string text, bool current, Choice choice) {
     return Item(std::move(text), std::move(choice), true, current);
   }
-  // A switch of the setting of this name.
-  MenuItem Switch(std::string text, const char* name, bool on) {
+  // A switch of the setting of this name; one the other settings keep off (smoothing, from the
+  // settings file, keeps the smaller encoder off) says why instead.
+  MenuItem Switch(std::string text, const char* name, bool on, const Settings& settings) {
+    Settings flipped = settings;
+    SetNamed(flipped, name, on ? "false" : "true");
+    if (const std::string conflict = Conflict(flipped); !conflict.empty()) {
+      std::erase(text, '&');
+      return {.text = text + ": " + conflict};
+    }
     return Item(
         std::move(text),
         [name, on](Settings& s) { return SetNamed(s, name, on ? "false" : "true").empty(); }, true,
@@ -182,11 +189,13 @@ std::vector<MenuItem> Items(MenuBuilder& menu, const Settings& s) {
   items.push_back(QualityMenu(menu, s));
   items.push_back(TargetMenu(menu, s));
   items.push_back({.separator = true});
-  items.push_back(menu.Switch("Keep &camera data", "keep-metadata", s.conversion.keepMetadata));
-  items.push_back(menu.Switch("Keep &dates", "keep-dates", s.keepDates));
-  items.push_back(menu.Switch("&Progressive", "progressive", s.conversion.jpeg.progressive));
-  items.push_back(menu.Switch("Skip when &larger than the original", "skip-larger", s.skipLarger));
-  items.push_back(menu.Switch("&Grey", "grey", s.conversion.jpeg.grey));
+  items.push_back(menu.Switch("Keep &camera data", "keep-metadata", s.conversion.keepMetadata, s));
+  items.push_back(menu.Switch("Keep &dates", "keep-dates", s.keepDates, s));
+  items.push_back(menu.Switch("&Progressive", "progressive", s.conversion.jpeg.progressive, s));
+  items.push_back(menu.Switch("S&maller files (slower)", "smaller", s.conversion.smaller, s));
+  items.push_back(
+      menu.Switch("Skip when &larger than the original", "skip-larger", s.skipLarger, s));
+  items.push_back(menu.Switch("&Grey", "grey", s.conversion.jpeg.grey, s));
   items.push_back({.separator = true});
   items.push_back(
       {.text = std::string("&Existing files: ") + (s.keepExisting ? "keep" : "replace"),

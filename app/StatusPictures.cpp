@@ -31,8 +31,10 @@ constexpr double kCountScale = 0.5;
 constexpr int kTitleTop = 34;
 constexpr int kHintTop = 71;
 constexpr int kSizesTop = 72;
-constexpr int kSizesUnderTitleTop = 66;
-constexpr int kHintUnderSizesTop = 83;
+// Three lines, evenly spaced under the labels' row: the title, the sizes and the hint.
+constexpr int kTitleOverSizesTop = 20;
+constexpr int kSizesUnderTitleTop = 56;
+constexpr int kHintUnderSizesTop = 77;
 
 enum Piece : std::size_t {
   kDigit0,
@@ -296,9 +298,10 @@ platform::ImageHandle NotConvertedPicture(std::size_t count, std::string_view si
     std::vector<ImageHandle> title;
     AppendDigits(title, pieces, count);
     title.push_back(pieces[kNotConverted]);
-    if (!DrawLine(graphics, title, 1.0, kTitleTop)) return false;
-    if (sizes.empty()) return DrawListHint(graphics, pieces);
-    return DrawSizes(graphics, pieces, sizes, kSizesUnderTitleTop) &&
+    if (sizes.empty())
+      return DrawLine(graphics, title, 1.0, kTitleTop) && DrawListHint(graphics, pieces);
+    return DrawLine(graphics, title, 1.0, kTitleOverSizesTop) &&
+           DrawSizes(graphics, pieces, sizes, kSizesUnderTitleTop) &&
            DrawListHint(graphics, pieces, kHintUnderSizesTop);
   });
 }

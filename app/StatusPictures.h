@@ -15,12 +15,12 @@
 // preferred scale, or less when it would be wider than kLineMaxWidth, to a size rounded to
 // whole pixels, centred across the picture (left = (400 - scaled width) / 2) at a fixed top.
 // Lines and their tops: the count "done / total" (digits, SlashGlyph, digits) at half size from
-// y 82 under the bar; "<count> not converted" (digits, NotConvertedText) at full size from y 34;
-// NothingToConvertText alone likewise; ListHintText alone at full size from y 71, or from y 83
-// under a saved-sizes line; the saved-sizes line ("12 shrunk: 48.2 MB -> 6.1 MB": digits,
-// DotGlyph, ShrunkWord, ArrowGlyph and the units) at half size from y 72 under DonePicture's and
-// DragHintPicture's ink, from y 66 under a title; BusyText alone at full size from y 82, in place
-// of the count.
+// y 82 under the bar; "<count> not converted" (digits, NotConvertedText) at full size from y 34,
+// or from y 20 over a saved-sizes line; NothingToConvertText alone from y 34; ListHintText alone
+// at full size from y 71, or from y 77 under a saved-sizes line; the saved-sizes line ("12
+// shrunk: 48.2 MB -> 6.1 MB": digits, DotGlyph, ShrunkWord, ArrowGlyph and the units) at half
+// size from y 72 under DonePicture's and DragHintPicture's ink, from y 56 under a title; BusyText
+// alone at full size from y 82, in place of the count.
 // The bar: BarTrackPicture centred across the picture at y 72, and over it the left
 // width * done / total columns of BarFillPicture (rounded down).
 namespace app {

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "app/ConversionSettings.h"
 #include "app/DropFlow.h"
+#include "app/WindowObjects.h"
 #include "platform/window/Settings.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptedContextMenu.h"
@@ -68,10 +69,11 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   menu_.choices = {{"Size: original", "Fit 1920"}};
   OpenMenu();
   ASSERT_EQ(menu_.shown.size(), 1u);
-  EXPECT_EQ(TextsOf(menu_.shown[0]),
-            (Texts{"Size: original", "Quality: 75", "Target size: off", "Keep camera data",
-                   "Keep dates", "Progressive", "Skip when larger than the original", "Grey",
-                   "Existing files: replace", "Save: ask each time"}));
+  EXPECT_EQ(
+      TextsOf(menu_.shown[0]),
+      (Texts{"Size: original", "Quality: 75", "Target size: off", "Keep camera data", "Keep dates",
+             "Progressive", "Smaller files (slower)", "Skip when larger than the original", "Grey",
+             "Existing files: replace", "Save: ask each time"}));
   EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"fit", "1920"}}));
   EXPECT_EQ(platform::ReadSetting("lastDestination"), out_.string());
 
@@ -88,6 +90,44 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   const dropshrink::batch::Settings read = app::ReadConversionSettings();
   EXPECT_EQ(read.conversion.fitWidth, 1920);
   EXPECT_TRUE(read.keepDates);
+}
+
+TEST_F(SettingsMenuTest, EachSwitchIsKeptUnderItsOptionsNameAndShownSet) {
+  for (const auto& [text, key] : {std::pair{"Keep camera data", "keep-metadata"},
+                                  {"Keep dates", "keep-dates"},
+                                  {"Progressive", "progressive"},
+                                  {"Smaller files (slower)", "smaller"},
+                                  {"Skip when larger than the original", "skip-larger"},
+                                  {"Grey", "grey"}}) {
+    SCOPED_TRACE(text);
+    menu_.choices = {{text}, {text}};
+    OpenMenu();
+    EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{key, "true"}}));
+    OpenMenu();
+    EXPECT_TRUE(Find(menu_.shown[menu_.shown.size() - 1], text).checked);
+    EXPECT_EQ(platform::ReadSettingGroup("conversion"), platform::SettingGroup{});
+  }
+}
+
+TEST_F(SettingsMenuTest, SmoothingFromTheFileKeepsTheSmallerEncoderOff) {
+  ASSERT_TRUE(platform::WriteSettingGroup("conversion", {{"smoothing", "20"}}));
+  app::Objects().settings = app::ReadConversionSettings();
+  OpenMenu();
+  EXPECT_EQ(Find(menu_.shown[0],
+                 "Smaller files (slower): smoothing does not apply to smaller "
+                 "files: leave one of them out")
+                .id,
+            -1);
+
+  // Both in the file: the smaller encoder, which the menu offers, is kept.
+  ASSERT_TRUE(
+      platform::WriteSettingGroup("conversion", {{"smoothing", "20"}, {"smaller", "true"}}));
+  ::testing::internal::CaptureStderr();
+  const dropshrink::batch::Settings read = app::ReadConversionSettings();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(read.conversion.smaller);
+  EXPECT_EQ(read.conversion.jpeg.smoothing, 0);
+  EXPECT_NE(told.find("[conversion] smoothing=20 is not used"), std::string::npos) << told;
 }
 
 TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {

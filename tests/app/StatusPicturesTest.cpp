@@ -155,8 +155,8 @@ const Case kCases[] = {
     {"NotConvertedWithSizes",
      [](std::size_t, std::size_t) { return app::NotConvertedPicture(3, kSizes); }, 0, 0,
      [](std::size_t, std::size_t) {
-       return " -size 400x100 xc:none" + Line({"Digit3Glyph", "NotConvertedText"}, 1.0, 34) +
-              Line(kSizesPieces, 0.5, 66) + Line({"ListHintText"}, 1.0, 83);
+       return " -size 400x100 xc:none" + Line({"Digit3Glyph", "NotConvertedText"}, 1.0, 20) +
+              Line(kSizesPieces, 0.5, 56) + Line({"ListHintText"}, 1.0, 77);
      }},
     {"BusyInPlaceOfTheCount",
      [](std::size_t, std::size_t) { return app::ProgressPicture(17, 40, true); }, 0, 0,

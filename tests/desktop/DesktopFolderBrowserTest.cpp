@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -133,6 +137,39 @@ TEST_F(DesktopFolderBrowserTest, APathTypedAndReturnChooseThatFolder) {
     ASSERT_TRUE(dialog.Acted());
     EXPECT_EQ(chosen, path) << name;
   }
+}
+
+// The one dialog is kept for the program's life, so nothing of one drop may pile up in it: the
+// name field's undo history, or a new header icon that Qt's pixmap cache keeps a copy of.
+TEST_F(DesktopFolderBrowserTest, TheKeptDialogGathersNothingFromDropToDrop) {
+  std::vector<qint64> icons;
+  for (int round = 0; round < 2; ++round) {
+    bool undo = true;
+    QString typed = "?";
+    const WhenTheDialogIsUp dialog([&](QFileDialog& up) {
+      auto* field = up.findChild<QLineEdit*>("fileNameEdit");
+      auto* header = up.findChild<QHeaderView*>();
+      ASSERT_NE(field, nullptr);
+      ASSERT_NE(header, nullptr);
+      undo = field->isUndoAvailable();
+      typed = field->text();
+      field->insert("typed at this drop");
+      // As the header paints it: an icon, or one made of a picture, drawn through the cache.
+      for (int paint = 0; paint < 2; ++paint) {
+        const QVariant data = header->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+        QIcon icon = qvariant_cast<QIcon>(data);
+        if (icon.isNull()) icon = QIcon(qvariant_cast<QPixmap>(data));
+        icons.push_back(icon.pixmap(QSize(16, 16)).cacheKey());
+      }
+      up.reject();
+    });
+    browser_.Browse({.title = "另存至", .initialSelection = [&] { return temp_.Path().string(); }});
+    ASSERT_TRUE(dialog.Acted());
+    EXPECT_EQ(typed, "") << "round " << round;
+    EXPECT_FALSE(undo) << "round " << round;
+  }
+  ASSERT_EQ(icons.size(), 4u);
+  EXPECT_EQ(std::ranges::count(icons, icons[0]), 4);
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ open_menu right
 choose_and_close p
 expect_setting progressive=true
 open_menu right
+choose_and_close m
+expect_setting smaller=true
+open_menu right
 choose_and_close e k
 expect_setting keep-existing=true
 open_menu right
@@ -175,7 +178,7 @@ grep -q '^\[conversion\]$' "$conf" || fail "no [conversion] group in the setting
 stop_app
 echo "the menu, by the right button, the Menu key and Shift+F10: $(grep -c = "$conf") settings kept"
 
-flags=(--fit 1920 -q 60 --keep-metadata --keep-dates --progressive --keep-existing)
+flags=(--fit 1920 -q 60 --keep-metadata --keep-dates --progressive --smaller --keep-existing)
 drop="$work/drop 照片"
 mkdir -p "$drop"
 photo "$drop/a.jpg"
@@ -207,6 +210,6 @@ dated() { [ -f "$drop/a_压缩.jpg" ] && [ "$(stat -c %Y "$drop/a_压缩.jpg")" 
 wait_until 60 "the output beside a.jpg, with its source's time" dated
 stop_app
 same_as_cli "$drop/a_压缩.jpg" "$drop/a.jpg" --fit 1920 --keep-metadata --keep-dates \
-  --progressive --keep-existing
+  --progressive --smaller --keep-existing
 [ "$(grep -c 'quality=' "$work/third.log")" -eq 1 ] || fail "the bad value was told more than once"
 echo "a hand-edited quality=sixty: told once, quality 75 used, the window started"
