@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Progressive", {{"Progressive"}}, {}, "--progressive"},
         Row{"SkipLarger", {{"Skip when larger than the original"}}, {}, "--skip-larger"},
         Row{"Grey", {{"Grey"}}, {}, "--grey"},
+        Row{"Smaller", {{"Smaller files (slower)"}}, {}, "--smaller"},
         Row{"Together",
             {{"Size: original", "Fit 1280"}, {"Quality: 75", "60"}, {"Progressive"}, {"Grey"}},
             {},
