@@ -1,6 +1,7 @@
-// A setting chosen in MainWindow's menu means what its option means to dropshrink-cli: the window's
-// drop of a folder of pictures and the command line with the option write the same files, byte for
-// byte.
+// A setting chosen in MainWindow's menu means what its option means to dropshrink-cli: it is kept
+// in the settings file under the option's name and value, reads back as the window has it, and the
+// window's drop of a folder of pictures and the command line with the option write the same files,
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/ConversionSettings.h"
+#include "batch/Settings.h"
+#include "platform/window/Settings.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptedContextMenu.h"
@@ -34,6 +38,8 @@ struct Row {
   // What the prompts of custom values are answered.
   std::vector<std::string> values;
   std::string options;
+  // The settings file's [conversion] group the choices leave.
+  platform::SettingGroup file;
 };
 
 // Named in the test's name; the rest is in its failures.
@@ -98,6 +104,13 @@ TEST_P(MenuMatchesCliTest, TheSameFilesAsTheCommandLine) {
     menu_.values.assign(row.values.begin(), row.values.end());
     presenter_.AskForMenu(main_, {100, 100});
   }
+  // The file holds the choices under the options' names, and reads back as the window has them.
+  platform::SettingGroup kept = platform::ReadSettingGroup("conversion");
+  std::ranges::sort(kept);
+  EXPECT_EQ(kept, row.file);
+  platform::SettingGroup read = dropshrink::batch::NamedValues(app::ReadConversionSettings());
+  std::ranges::sort(read);
+  EXPECT_EQ(read, row.file);
   Drop(in_.string());
 
   const CommandRun cli = RunCli(row.options, cli_);
@@ -124,20 +137,37 @@ TEST_P(MenuMatchesCliTest, TheSameFilesAsTheCommandLine) {
 INSTANTIATE_TEST_SUITE_P(
     EverySetting, MenuMatchesCliTest,
     ::testing::Values(
-        Row{"Defaults", {}, {}, ""},
-        Row{"FitPreset", {{"Size: original", "Fit 800"}}, {}, "--fit 800"},
-        Row{"FitCustom", {{"Size: original", "Custom..."}}, {"64x48"}, "--fit 64x48"},
-        Row{"Quality", {{"Quality: 75", "40"}}, {}, "-q 40"},
-        Row{"TargetSize", {{"Target size: off", "Custom..."}}, {"8K"}, "--max-bytes 8K"},
-        Row{"KeepCameraData", {{"Keep camera data"}}, {}, "--keep-metadata"},
-        Row{"Progressive", {{"Progressive"}}, {}, "--progressive"},
-        Row{"SkipLarger", {{"Skip when larger than the original"}}, {}, "--skip-larger"},
-        Row{"Grey", {{"Grey"}}, {}, "--grey"},
-        Row{"Smaller", {{"Smaller files (slower)"}}, {}, "--smaller"},
+        Row{"Defaults", {}, {}, "", {}},
+        Row{"FitPreset", {{"Size: original", "Fit 800"}}, {}, "--fit 800", {{"fit", "800"}}},
+        Row{"FitCustom",
+            {{"Size: original", "Custom..."}},
+            {"64x48"},
+            "--fit 64x48",
+            {{"fit", "64x48"}}},
+        Row{"Quality", {{"Quality: 75", "40"}}, {}, "-q 40", {{"quality", "40"}}},
+        Row{"TargetSize",
+            {{"Target size: off", "Custom..."}},
+            {"8K"},
+            "--max-bytes 8K",
+            {{"max-bytes", "8K"}}},
+        Row{"KeepCameraData",
+            {{"Keep camera data"}},
+            {},
+            "--keep-metadata",
+            {{"keep-metadata", "true"}}},
+        Row{"Progressive", {{"Progressive"}}, {}, "--progressive", {{"progressive", "true"}}},
+        Row{"SkipLarger",
+            {{"Skip when larger than the original"}},
+            {},
+            "--skip-larger",
+            {{"skip-larger", "true"}}},
+        Row{"Grey", {{"Grey"}}, {}, "--grey", {{"grey", "true"}}},
+        Row{"Smaller", {{"Smaller files (slower)"}}, {}, "--smaller", {{"smaller", "true"}}},
         Row{"Together",
             {{"Size: original", "Fit 1280"}, {"Quality: 75", "60"}, {"Progressive"}, {"Grey"}},
             {},
-            "--fit 1280 -q 60 --progressive --grey"}),
+            "--fit 1280 -q 60 --progressive --grey",
+            {{"fit", "1280"}, {"grey", "true"}, {"progressive", "true"}, {"quality", "60"}}}),
     [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 }  // namespace
