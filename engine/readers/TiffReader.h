@@ -28,7 +28,8 @@ struct TiffHeader {
 };
 
 // The first image of a TIFF file, whatever its variant, through libtiff's RGBA
-// interface, as 24-bit colour; alpha is dropped without blending.
+// interface, as 24-bit colour; alpha is dropped after libtiff has premultiplied unassociated
+// alpha into the colour, as over black.
 class TiffReader : public ReaderSkeleton<TiffReader> {
  public:
   static constexpr std::string_view kFormatName = "TIFF";
@@ -61,6 +62,13 @@ class TiffReader : public ReaderSkeleton<TiffReader> {
   // tile when that is more.
   std::uint32_t RgbaBandRows() const;
   bool DecodeRgbaBands();
+  // Stripped, samples side by side, not YCbCr, and a strip's RGBA raster larger than a band:
+  // libtiff would decode such a strip whole, so its rows are read one at a time instead.
+  bool RgbaStripsTooTall() const;
+  // The same conversion fed a band of rows read with TIFFReadScanline.
+  bool DecodeRgbaRows();
+  // Rows first.. of an RGBA band, 4 bytes a pixel, into the picture's RGB rows.
+  void CopyRgbaRows(const std::uint8_t* raster, std::uint32_t first, std::uint32_t rows);
   // Rows in every strip but the last, from the tag, within 1 and the picture's length.
   std::uint32_t RowsPerStrip() const;
   // Plain 8-bit RGB (3) or grey (1) with samples side by side, which need no RGBA raster; 0 for

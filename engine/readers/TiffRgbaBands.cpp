@@ -1,7 +1,8 @@
 // Pictures libtiff has to convert (palettes, YCbCr, other depths, alpha, separate planes) are read
 // through its RGBA interface a band of whole strips or tiles at a time, into a scratch store of a
 // few megabytes, and copied into the picture's rows as the band is done: memory holds a band and
-// the picture's window, never a raster of the whole picture.
+// the picture's window, never a raster of the whole picture. libtiff decodes a strip whole, so a
+// strip taller than a band is read a band of rows at a time and handed to the same conversion.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -72,6 +73,7 @@ std::uint32_t TiffReader::RgbaBandRows() const {
 }
 
 bool TiffReader::DecodeRgbaBands() {
+  if (RgbaStripsTooTall()) return DecodeRgbaRows();
   const std::uint32_t bandRows = RgbaBandRows();
   const std::optional<std::uint32_t> bandBytes = CheckedPixelBytes(header_.width, bandRows, 4);
   if (!bandBytes) return FailTooLarge(header_.width, header_.length);
@@ -89,19 +91,76 @@ bool TiffReader::DecodeRgbaBands() {
     const std::uint32_t rows = std::min(bandRows, header_.length - first);
     image.row_offset = static_cast<int>(first);
     if (TIFFRGBAImageGet(&image, raster, header_.width, rows) == 0) return FailFromLibtiff();
-    const std::uint8_t* in = band.Data();
-    for (std::uint32_t row = first; row < first + rows; ++row) {
-      std::uint8_t* out = Target().Row(static_cast<std::int32_t>(row));
-      for (std::uint32_t j = 0; j < header_.width; ++j, in += 4, out += 3) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-      }
-      RowDone(static_cast<int>(row));
-    }
+    CopyRgbaRows(band.Data(), first, rows);
   }
   band.Free(true);
   return true;
+}
+
+bool TiffReader::RgbaStripsTooTall() const {
+  if (TIFFIsTiled(tiff_)) return false;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff_, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
+  // YCbCr is converted in blocks of rows, and old-style JPEG and LogLuv decode into other
+  // samples than the file's tags describe.
+  if (planar != PLANARCONFIG_CONTIG || photometric == PHOTOMETRIC_YCBCR ||
+      photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV ||
+      compression == COMPRESSION_OJPEG) {
+    return false;
+  }
+  return std::uint64_t{RowsPerStrip()} * header_.width * 4 > kRgbaBandBytes;
+}
+
+bool TiffReader::DecodeRgbaRows() {
+  const tmsize_t scanline = TIFFScanlineSize(tiff_);
+  if (scanline <= 0) return FailFromLibtiff();
+  const std::uint64_t rowBytes = std::max<std::uint64_t>(std::uint64_t{header_.width} * 4,
+                                                         static_cast<std::uint64_t>(scanline));
+  const auto bandRows = static_cast<std::uint32_t>(
+      std::clamp<std::uint64_t>(kRgbaBandBytes / rowBytes, 1, header_.length));
+  const std::optional<std::uint32_t> rasterBytes = CheckedPixelBytes(header_.width, bandRows, 4);
+  const std::optional<std::uint32_t> sampleBytes = CheckedPixelBytes(scanline, bandRows, 1);
+  if (!rasterBytes || !sampleBytes) return FailTooLarge(header_.width, header_.length);
+  MappedStore raster;
+  if (!raster.Allocate(*rasterBytes, kTempPrefix, nullptr)) return Fail(raster.LastReason());
+  MappedStore samples;
+  if (!samples.Allocate(*sampleBytes, kTempPrefix, nullptr)) return Fail(samples.LastReason());
+  RgbaDecoding decoding;
+  if (!decoding.Begin(tiff_)) return FailFromLibtiff();
+  TIFFRGBAImage& image = decoding.Image();
+  if (image.put.contig == nullptr) return Fail(Failure::Unsupported);
+  for (std::uint32_t first = 0; first < header_.length; first += bandRows) {
+    const std::uint32_t rows = std::min(bandRows, header_.length - first);
+    std::uint8_t* in = samples.Data();
+    for (std::uint32_t row = first; row < first + rows; ++row, in += scanline) {
+      if (TIFFReadScanline(tiff_, in, row, 0) < 0) return FailFromLibtiff();
+    }
+    // The routine TIFFRGBAImageGet hands each strip to, with the maps it set up; rows as stored,
+    // top first, as the banded path asks for them.
+    image.put.contig(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), 0, 0, header_.width,
+                     rows, 0, 0, samples.Data());
+    CopyRgbaRows(raster.Data(), first, rows);
+  }
+  raster.Free(true);
+  samples.Free(true);
+  return true;
+}
+
+void TiffReader::CopyRgbaRows(const std::uint8_t* raster, std::uint32_t first, std::uint32_t rows) {
+  const std::uint8_t* in = raster;
+  for (std::uint32_t row = first; row < first + rows; ++row) {
+    std::uint8_t* out = Target().Row(static_cast<std::int32_t>(row));
+    for (std::uint32_t j = 0; j < header_.width; ++j, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+    RowDone(static_cast<int>(row));
+  }
 }
 
 }  // namespace dropshrink

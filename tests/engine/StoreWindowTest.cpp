@@ -235,6 +235,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                     dir.File("in.tiff"));
                    },
                    MappedStore::kWindowBytes + TiffReader::kRgbaBandBytes},
+        // libtiff decodes a strip whole, so a one-strip picture is read a band of rows at a time
+        // instead: the band's samples beside its RGBA raster.
+        ReaderCase{"OneStripPaletteTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_PALETTE, 1, 6000, 0},
+                                                    dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + 2 * TiffReader::kRgbaBandBytes},
+        ReaderCase{"OneStrip16BitRgbTiff",
+                   [](const ScopedTempDir& dir) {
+                     return testing::WriteBlockTiff(
+                         {4000, 6000, PHOTOMETRIC_RGB, 3, 6000, 0, ORIENTATION_TOPLEFT, 16},
+                         dir.File("in.tiff"));
+                   },
+                   MappedStore::kWindowBytes + 2 * TiffReader::kRgbaBandBytes},
         ReaderCase{"TiledAlphaTiff",
                    [](const ScopedTempDir& dir) {
                      return testing::WriteBlockTiff({4000, 6000, PHOTOMETRIC_RGB, 4, 0, 256},

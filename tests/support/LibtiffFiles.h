@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,15 @@ struct TiffShape {
   std::uint32_t width;
   std::uint32_t height;
   std::uint16_t photometric;
-  // 8-bit samples a pixel; a fourth is an alpha, always opaque.
+  // Samples a pixel; a fourth is an alpha, always opaque.
   std::uint16_t samples;
   // Strips of this many rows, a divisor of the height, or tiles of tile × tile pixels when `tile`
   // is not 0.
   std::uint32_t rowsPerStrip;
   std::uint32_t tile;
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  // 8 or 16 bits a sample; a 16-bit sample's low byte varies apart from its high byte.
+  std::uint16_t bits = 8;
 };
 
 // A deflate TIFF written by libtiff, blocks of 256 × 256 pixels each of its own shade; a palette
@@ -30,7 +33,7 @@ inline std::string WriteBlockTiff(const TiffShape& s, const std::string& path) {
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, s.width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, s.height);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, s.samples);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, s.bits);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, s.photometric);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
@@ -55,7 +58,8 @@ inline std::string WriteBlockTiff(const TiffShape& s, const std::string& path) {
   } else {
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, s.rowsPerStrip);
   }
-  std::vector<std::uint8_t> chunk(std::size_t{chunkWidth} * chunkRows * s.samples);
+  const std::size_t sampleBytes = s.bits / 8;
+  std::vector<std::uint8_t> chunk(std::size_t{chunkWidth} * chunkRows * s.samples * sampleBytes);
   const auto bytes = static_cast<tmsize_t>(chunk.size());
   bool written = true;
   for (std::uint32_t top = 0; top < s.height; top += chunkRows) {
@@ -64,8 +68,16 @@ inline std::string WriteBlockTiff(const TiffShape& s, const std::string& path) {
       for (std::uint32_t y = top; y < top + chunkRows; ++y) {
         for (std::uint32_t x = left; x < left + chunkWidth; ++x) {
           for (std::uint16_t c = 0; c < s.samples; ++c) {
-            *sample++ =
+            const auto high =
                 c == 3 ? 255 : static_cast<std::uint8_t>(y / 256 * 48 + x / 256 * 20 + c * 80);
+            if (sampleBytes == 1) {
+              *sample++ = high;
+            } else {
+              const auto low = c == 3 ? 255 : static_cast<std::uint8_t>(x * 13 + y * 7);
+              const auto wide = static_cast<std::uint16_t>(high << 8 | low);
+              std::memcpy(sample, &wide, 2);
+              sample += 2;
+            }
           }
         }
       }

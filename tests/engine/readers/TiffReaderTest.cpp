@@ -80,15 +80,20 @@ TEST(TiffReaderTest, PicturesReadInBandsOrRowsHaveTifftopnmsPixels) {
       {1500, 1101, PHOTOMETRIC_PALETTE, 1, 0, 272},
       // Strips of 9 and 13.5 MB in the picture's rows.
       {2000, 1500, PHOTOMETRIC_RGB, 3, 1500, 0, ORIENTATION_BOTRIGHT},
-      {3000, 1500, PHOTOMETRIC_MINISBLACK, 1, 1500, 0}};
+      {3000, 1500, PHOTOMETRIC_MINISBLACK, 1, 1500, 0},
+      // One strip that needs the RGBA conversion, fed a band of rows at a time.
+      {1500, 1101, PHOTOMETRIC_PALETTE, 1, 1101, 0, ORIENTATION_LEFTBOT},
+      {1500, 1101, PHOTOMETRIC_RGB, 4, 1101, 0, ORIENTATION_TOPRIGHT},
+      {1500, 1101, PHOTOMETRIC_RGB, 3, 1101, 0, ORIENTATION_BOTLEFT, 16}};
   for (const testing::TiffShape& shape : shapes) {
-    SCOPED_TRACE(::testing::Message() << shape.photometric << " " << shape.rowsPerStrip << " "
-                                      << shape.tile << " " << shape.orientation);
+    SCOPED_TRACE(::testing::Message()
+                 << shape.photometric << " " << shape.rowsPerStrip << " " << shape.tile << " "
+                 << shape.orientation << " " << shape.bits);
     const std::string tiff = testing::WriteBlockTiff(shape, dir.File("in.tiff"));
     ASSERT_FALSE(tiff.empty());
-    ASSERT_TRUE(testing::RunsCleanly("tifftopnm -quiet " +
-                                     std::string(shape.tile != 0 ? "" : "-orientraw ") + "'" +
-                                     tiff + "' > '" + dir.File("ref.pnm") + "'"));
+    ASSERT_TRUE(testing::RunsCleanly(
+        "tifftopnm -quiet " + std::string(shape.tile != 0 ? "" : "-orientraw ") + "'" + tiff + "'" +
+        (shape.bits == 16 ? " | pamdepth 255" : "") + " > '" + dir.File("ref.pnm") + "'"));
     const testing::Netpbm expected = testing::ReadNetpbm(dir.File("ref.pnm"));
     RasterImage image;
     ASSERT_EQ(Decode(tiff, image).read, 1);
