@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Peak resident memory and time of dropshrink-cli on huge legal pictures that are small files: a
 # 16383 x 16383 lossy WebP of one colour, a 16000 x 16000 PNG and a 65500 x 8000 PNG (both flat,
-# so deflate packs them a thousandfold), and three 16000 x 16000 deflate TIFFs: two that libtiff
-# reads through its RGBA interface, a palette one and a 16-bit RGB one, and an 8-bit RGB one in a
-# single strip; each as it is and with --fit 1920. Each binary given runs
+# so deflate packs them a thousandfold), and five 16000 x 16000 deflate TIFFs: four that libtiff
+# reads through its RGBA interface, a palette one and a 16-bit RGB one in strips of a row and the
+# same two in a single strip, and an 8-bit RGB one in a single strip; each as it is and with
+# --fit 1920. Each binary given runs
 # once a round, in turn (A B A B), under /usr/bin/time; prints the median peak resident set size
 # (time -v's Maximum resident set size), wall time and CPU time of each binary on each picture.
 # See bench/README.md.
 # Usage: bench/bombs.sh [rounds] [cli ...]   (default 3 rounds, build/cli/dropshrink-cli)
 # Environment: BUILD_DIR (default build), used when no cli is given; PICTURES, the pictures to
-# run (default all: square.webp square.png wide.png palette.tiff rgb16.tiff strip.tiff).
+# run (default all: square.webp square.png wide.png palette.tiff rgb16.tiff palette-strip.tiff
+# rgb16-strip.tiff strip.tiff).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -55,9 +57,12 @@ make_tiff() {
 }
 make_tiff palette.tiff 255
 make_tiff rgb16.tiff 65535 -truecolor
+make_tiff palette-strip.tiff 255 -rowsperstrip 16000
+make_tiff rgb16-strip.tiff 65535 -truecolor -rowsperstrip 16000
 make_tiff strip.tiff 255 -truecolor -rowsperstrip 16000
 ls -l "$work/in"
-pictures=${PICTURES:-square.webp square.png wide.png palette.tiff rgb16.tiff strip.tiff}
+pictures=${PICTURES:-square.webp square.png wide.png palette.tiff rgb16.tiff palette-strip.tiff
+rgb16-strip.tiff strip.tiff}
 
 results=$work/results.txt
 : >"$results"
