@@ -62,8 +62,9 @@ class TiffReader : public ReaderSkeleton<TiffReader> {
   // tile when that is more.
   std::uint32_t RgbaBandRows() const;
   bool DecodeRgbaBands();
-  // Stripped, samples side by side, not YCbCr, and a strip's RGBA raster larger than a band:
-  // libtiff would decode such a strip whole, so its rows are read one at a time instead.
+  // Stripped, samples side by side, not YCbCr, LogLuv or old-style JPEG, and a strip's RGBA
+  // raster larger than a band: libtiff would decode such a strip whole, so its rows are read one
+  // at a time instead.
   bool RgbaStripsTooTall() const;
   // The same conversion fed a band of rows read with TIFFReadScanline.
   bool DecodeRgbaRows();
