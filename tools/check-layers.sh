@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Fails when a lower folder includes a higher one, or when the two front ends include each other.
-# Arrows point down only: app, cli -> batch -> engine -> platform; app -> skin -> platform.
+# Fails when a lower folder includes a higher one, when the two front ends include each other,
+# or when one of engine's subfolders includes a sibling (they share through engine's own headers).
+# Arrows point down only: app, cli -> batch -> engine -> platform/files;
+# app -> skin -> platform/window; platform/desktop implements platform/window.
 # Usage: check-layers.sh [SOURCE_ROOT]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# folder: the folders it may not include
+# folder: the folders it may not include (a prefix: "engine/jpeg" covers engine/jpeg/smaller)
 rules=(
-  "engine:batch app cli skin"
-  "platform:batch app cli skin"
-  "batch:app cli skin"
+  "platform:engine batch app cli skin resources"
+  "platform/files:platform/window platform/desktop"
+  "platform/window:platform/desktop"
+  "engine:batch app cli skin resources platform/window platform/desktop"
+  "skin:engine batch app cli resources platform/desktop"
+  "batch:app cli skin resources platform/window platform/desktop"
+  "cli:app skin resources platform/window platform/desktop"
   "app:cli"
-  "cli:app skin"
 )
+for sub in engine/*/; do
+  sub=${sub%/}
+  siblings=$(for other in engine/*/; do other=${other%/}; [[ $other != "$sub" ]] && echo -n "$other "; done)
+  rules+=("$sub:$siblings")
+done
 
 status=0
 for rule in "${rules[@]}"; do

@@ -8,13 +8,13 @@
 
 #include "engine/JpegSettings.h"
 #include "engine/PixelSize.h"
+#include "engine/ReaderSkeleton.h"
 #include "engine/SizeLimitedOutput.h"
 #include "engine/jpeg/JpegBlockArrays.h"
 #include "engine/jpeg/JpegClientData.h"
 #include "engine/jpeg/JpegMarkerNotes.h"
 #include "engine/jpeg/JpegScanWatch.h"
 #include "engine/jpeg/WriteOutcome.h"
-#include "engine/readers/ReaderSkeleton.h"
 #include "platform/files/DestinationCheck.h"
 
 namespace dropshrink {

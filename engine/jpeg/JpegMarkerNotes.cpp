@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "engine/readers/ExifOrientation.h"
+#include "engine/ExifOrientation.h"
 
 namespace dropshrink {
 namespace {

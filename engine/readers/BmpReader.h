@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/readers/ReaderSkeleton.h"
+#include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
 

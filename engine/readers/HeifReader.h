@@ -6,7 +6,7 @@
 
 #include <libheif/heif.h>
 
-#include "engine/readers/ReaderSkeleton.h"
+#include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
 

@@ -6,7 +6,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/MappedStore.h"
-#include "engine/readers/ReaderSkeleton.h"
+#include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
 

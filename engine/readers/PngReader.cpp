@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "engine/readers/ExifOrientation.h"
+#include "engine/ExifOrientation.h"
 
 namespace dropshrink {
 namespace {

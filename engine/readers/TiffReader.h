@@ -7,7 +7,7 @@
 #include <tiffio.h>
 
 #include "engine/MappedStore.h"
-#include "engine/readers/ReaderSkeleton.h"
+#include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
 

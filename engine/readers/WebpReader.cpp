@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/ExifOrientation.h"
 #include "engine/FitSize.h"
-#include "engine/readers/ExifOrientation.h"
 
 namespace dropshrink {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/MappedStore.h"
 #include "engine/PixelSize.h"
-#include "engine/readers/ReaderSkeleton.h"
+#include "engine/ReaderSkeleton.h"
 
 struct WebPDemuxer;
 

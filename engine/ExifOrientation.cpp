@@ -1,4 +1,4 @@
-#include "engine/readers/ExifOrientation.h"
+#include "engine/ExifOrientation.h"
 
 #include <cstddef>
 
