@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/HeadlessPresenter.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/Picture.h"
 #include "platform/window/WindowTable.h"
 #include "skin/ByteArray.h"
+#include "tests/support/HeadlessPresenter.h"
 
 namespace skintest {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "tests/support/HeadlessPresenter.h"
 #include "platform/window/Imaging.h"
 #include "platform/window/WindowHost.h"
+#include "tests/support/HeadlessPresenter.h"
 
 namespace {
 
