@@ -1,5 +1,6 @@
 #include "app/SettingsMenu.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/ConversionSettings.h"
 #include "app/DropFlow.h"
 #include "app/WindowObjects.h"
+#include "batch/OptionTable.h"
 #include "batch/OptionValues.h"
 #include "platform/window/ContextMenu.h"
 
@@ -101,28 +103,63 @@ void AddCustom(MenuBuilder& menu, MenuItem& item, bool preset, const std::string
       menu.Value(preset ? "&Custom..." : "&Custom (" + current + ")...", !preset, std::move(ask)));
 }
 
+const dropshrink::batch::OptionRow& Row(const char* name) {
+  return *dropshrink::batch::FindOption(name);
+}
+
+// "1 to 100", from the option's row.
+std::string Range(const dropshrink::batch::OptionRow& row) {
+  return std::to_string(row.lowest) + " to " + std::to_string(row.highest);
+}
+
+// Marks as the item's key the first character of label[from, to) that no item before it in the
+// submenu took; `taken` holds those, in lower case.
+std::string WithKey(std::string label, std::size_t from, std::size_t to, std::string& taken) {
+  for (std::size_t at = from; at < to && at < label.size(); ++at) {
+    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(label[at])));
+    if (key == ' ' || taken.find(key) != std::string::npos) continue;
+    taken += key;
+    label.insert(at, 1, '&');
+    break;
+  }
+  return label;
+}
+
+// One entry per preset of the named setting: `text` names a preset for the menu, `prefix` comes
+// before it, and the option's default is marked so. Returns whether the current value is one of
+// them.
+bool AddPresets(MenuBuilder& menu, MenuItem& item, const char* name, const Settings& s,
+                std::string taken, const std::string& prefix,
+                const std::function<std::string(std::string_view)>& text) {
+  const dropshrink::batch::OptionRow& row = Row(name);
+  bool preset = false;
+  for (const std::string_view value : row.presets) {
+    Settings chosen = s;
+    const bool current = SetNamed(chosen, name, value).empty() && chosen == s;
+    preset = preset || current;
+    const std::string shown = text(value);
+    std::string label = WithKey(prefix + shown, prefix.size(), prefix.size() + shown.size(), taken);
+    if (value == std::to_string(row.standard)) label += " (default)";
+    item.submenu.push_back(menu.Value(label, current, Preset(name, std::string(value))));
+  }
+  return preset;
+}
+
 MenuItem SizeMenu(MenuBuilder& menu, const Settings& s) {
-  const int side = s.conversion.fitWidth == s.conversion.fitHeight ? s.conversion.fitWidth : -1;
   MenuItem size{.text = "&Size: " + FitText(s)};
-  size.submenu.push_back(menu.Value("&Original size", side == 0, [](Settings& c) {
+  const bool original = s.conversion.fitWidth == 0;
+  size.submenu.push_back(menu.Value("&Original size", original, [](Settings& c) {
     c.conversion.fitWidth = c.conversion.fitHeight = 0;
     return true;
   }));
-  bool preset = side == 0;
-  // Each with its own key: 3, 2, 1, 8 and 0.
-  for (const auto& [box, text] : {std::pair{3840, "Fit &3840"},
-                                  {2560, "Fit &2560"},
-                                  {1920, "Fit &1920"},
-                                  {1280, "Fit 12&80"},
-                                  {800, "Fit 80&0"}}) {
-    preset = preset || side == box;
-    size.submenu.push_back(menu.Value(text, side == box, Preset("fit", std::to_string(box))));
-  }
+  const bool preset = AddPresets(menu, size, "fit", s, "o", "Fit ",
+                                 [](std::string_view v) { return std::string(v); }) ||
+                      original;
   AddCustom(
       menu, size, preset, FitText(s),
       Custom("fit", "Size",
-             "The box each picture is shrunk to fit, never enlarged: WxH, or N "
-             "for N by N (1 to 65500).",
+             "The box each picture is shrunk to fit, never enlarged: WxH, or N for N by N (" +
+                 Range(Row("fit")) + ").",
              preset ? "1600x1200"
                     : dropshrink::batch::BoxText(s.conversion.fitWidth, s.conversion.fitHeight)));
   return size;
@@ -131,50 +168,42 @@ MenuItem SizeMenu(MenuBuilder& menu, const Settings& s) {
 MenuItem QualityMenu(MenuBuilder& menu, const Settings& s) {
   const int quality = s.conversion.jpeg.quality;
   MenuItem item{.text = "&Quality: " + std::to_string(quality)};
-  bool preset = false;
-  for (const auto& [value, text] : {std::pair{95, "&95"},
-                                    {90, "9&0"},
-                                    {85, "&85"},
-                                    {75, "&75 (default)"},
-                                    {60, "&60"},
-                                    {40, "&40"}}) {
-    preset = preset || quality == value;
-    item.submenu.push_back(
-        menu.Value(text, quality == value, Preset("quality", std::to_string(value))));
-  }
+  const bool preset = AddPresets(menu, item, "quality", s, "", "",
+                                 [](std::string_view v) { return std::string(v); });
   AddCustom(menu, item, preset, std::to_string(quality),
-            Custom("quality", "Quality", "JPEG quality, 1 to 100.", std::to_string(quality)));
+            Custom("quality", "Quality", "JPEG quality, " + Range(Row("quality")) + ".",
+                   std::to_string(quality)));
   return item;
 }
 
 MenuItem TargetMenu(MenuBuilder& menu, const Settings& s) {
   const std::uint64_t bytes = s.conversion.maxBytes;
+  const std::string lowest = std::to_string(dropshrink::kLowestBudgetQuality);
   MenuItem item{.text = "&Target size: " + (bytes == 0 ? std::string("off") : BytesText(bytes))};
-  // A budget lowers the quality as far as 10, so it needs a quality it can lower.
+  // A budget lowers the quality as far as kLowestBudgetQuality, so it needs a quality it can lower.
   Settings withBudget = s;
   withBudget.conversion.maxBytes = 1;
   if (!Conflict(withBudget).empty()) {
-    item.submenu.push_back({.text = "Needs a quality of 10 or more"});
+    item.submenu.push_back({.text = "Needs a quality of " + lowest + " or more"});
     return item;
   }
   item.submenu.push_back(menu.Value("&Off", bytes == 0, [](Settings& c) {
     c.conversion.maxBytes = 0;
     return true;
   }));
-  bool preset = bytes == 0;
-  for (const auto& [value, text] : {std::pair{std::uint64_t{200} << 10, "&200 KB"},
-                                    {std::uint64_t{500} << 10, "&500 KB"},
-                                    {std::uint64_t{1} << 20, "&1 MB"},
-                                    {std::uint64_t{2} << 20, "2 &MB"}}) {
-    preset = preset || bytes == value;
-    item.submenu.push_back(
-        menu.Value(text, bytes == value, Preset("max-bytes", dropshrink::batch::BytesText(value))));
-  }
+  const bool preset = AddPresets(menu, item, "max-bytes", s, "o", "",
+                                 [](std::string_view v) {
+                                   std::uint64_t value = 0;
+                                   dropshrink::batch::ParseBytes(v, value);
+                                   return BytesText(value);
+                                 }) ||
+                      bytes == 0;
   AddCustom(
       menu, item, preset, BytesText(bytes),
       Custom("max-bytes", "Target size",
-             "The most bytes each output may take; its quality is lowered as far as 10 to fit. "
-             "A number, with K after it for 1024 bytes or M for 1048576.",
+             "The most bytes each output may take; its quality is lowered as far as " + lowest +
+                 " to fit. A number, with K after it for 1024 bytes or M for "
+                 "1048576.",
              bytes == 0 ? "500K" : dropshrink::batch::BytesText(bytes)));
   return item;
 }

@@ -9,7 +9,9 @@
 
 #include "app/Application.h"
 #include "app/OpenWith.h"
+#include "batch/OutputName.h"
 #include "batch/PictureFormats.h"
+#include "engine/JpegSettings.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/OpenWithServer.h"
 #include "platform/desktop/RunningWindow.h"
@@ -38,8 +40,10 @@ std::string HelpText() {
              "Opens a small window. Drop pictures, or one folder of them, on it and choose a "
              "folder: every " +
                  dropshrink::batch::FormatList(", ", " and ") +
-                 " picture is written there as <name>_压缩.jpg (colour JPEG, quality 75, "
-                 "optimised Huffman tables).",
+                 " picture is written there as <name>" +
+                 std::string(dropshrink::batch::kDefaultSuffix) + ".jpg (colour JPEG, quality " +
+                 std::to_string(dropshrink::kApplicationSettings.quality) +
+                 ", optimised Huffman tables).",
              "", 79) +
          "PATHs given are taken as if dropped on the window (a file manager's Open With);\n"
          "while a DropShrink window runs, they go to that window and this one exits.\n"

@@ -4,41 +4,10 @@
 #include <array>
 #include <vector>
 
+#include "engine/ReaderChain.h"
+
 namespace dropshrink::batch {
 namespace {
-
-constexpr std::string_view kJpeg[] = {".jpg", ".jpeg"};
-constexpr std::string_view kBmp[] = {".bmp"};
-constexpr std::string_view kTiff[] = {".tif", ".tiff"};
-constexpr std::string_view kPng[] = {".png"};
-constexpr std::string_view kPcx[] = {".pcx"};
-constexpr std::string_view kPcd[] = {".pcd"};
-constexpr std::string_view kHeic[] = {".heic", ".heif"};
-constexpr std::string_view kAvif[] = {".avif"};
-constexpr std::string_view kWebp[] = {".webp"};
-
-constexpr std::string_view kJpegTypes[] = {"image/jpeg"};
-// Older desktops know BMP by the unofficial names only.
-constexpr std::string_view kBmpTypes[] = {"image/bmp", "image/x-bmp", "image/x-ms-bmp"};
-constexpr std::string_view kTiffTypes[] = {"image/tiff"};
-constexpr std::string_view kPngTypes[] = {"image/png"};
-constexpr std::string_view kPcxTypes[] = {"image/vnd.zbrush.pcx", "image/x-pcx"};
-constexpr std::string_view kPcdTypes[] = {"image/x-photo-cd"};
-constexpr std::string_view kHeicTypes[] = {"image/heic", "image/heif"};
-constexpr std::string_view kAvifTypes[] = {"image/avif"};
-constexpr std::string_view kWebpTypes[] = {"image/webp"};
-
-constexpr std::array<PictureFormat, 9> kFormats = {{
-    {"JPEG", kJpeg, kJpegTypes},
-    {"BMP", kBmp, kBmpTypes},
-    {"TIFF", kTiff, kTiffTypes},
-    {"PNG", kPng, kPngTypes},
-    {"PCX", kPcx, kPcxTypes},
-    {"Photo CD", kPcd, kPcdTypes},
-    {"HEIC", kHeic, kHeicTypes},
-    {"AVIF", kAvif, kAvifTypes},
-    {"WebP", kWebp, kWebpTypes},
-}};
 
 // ASCII only: the suffixes are ASCII, and a byte of a multi-byte character never equals one.
 char Lower(char c) {
@@ -58,11 +27,11 @@ std::string Joined(const std::vector<std::string_view>& words, std::string_view 
 }  // namespace
 
 std::span<const PictureFormat> PictureFormats() {
-  return kFormats;
+  return ReaderFormats();
 }
 
 bool IsSupportedImage(std::string_view path) {
-  return std::ranges::any_of(kFormats, [path](const PictureFormat& format) {
+  return std::ranges::any_of(PictureFormats(), [path](const PictureFormat& format) {
     return std::ranges::any_of(format.suffixes, [path](std::string_view suffix) {
       return path.size() >= suffix.size() &&
              std::ranges::equal(path.substr(path.size() - suffix.size()), suffix,
@@ -73,7 +42,7 @@ bool IsSupportedImage(std::string_view path) {
 
 std::string SuffixList(std::string_view between, std::string_view last) {
   std::vector<std::string_view> suffixes;
-  for (const PictureFormat& format : kFormats) {
+  for (const PictureFormat& format : PictureFormats()) {
     suffixes.insert(suffixes.end(), format.suffixes.begin(), format.suffixes.end());
   }
   return Joined(suffixes, between, last);
@@ -81,7 +50,7 @@ std::string SuffixList(std::string_view between, std::string_view last) {
 
 std::string FormatList(std::string_view between, std::string_view last) {
   std::vector<std::string_view> names;
-  for (const PictureFormat& format : kFormats) names.push_back(format.name);
+  for (const PictureFormat& format : PictureFormats()) names.push_back(format.name);
   return Joined(names, between, last);
 }
 

@@ -4,17 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace dropshrink::batch {
+#include "engine/PictureFormat.h"
 
-// A format the readers take, as users and desktops know it.
-struct PictureFormat {
-  // As the help and the manual name it: "JPEG", "Photo CD".
-  std::string_view name;
-  // Lower case, with the dot; the first is the usual one.
-  std::span<const std::string_view> suffixes;
-  // The media types a desktop entry offers the program for.
-  std::span<const std::string_view> mediaTypes;
-};
+namespace dropshrink::batch {
 
 // Every format, in the order the readers try them.
 std::span<const PictureFormat> PictureFormats();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "batch/OptionTable.h"
 #include "batch/OptionValues.h"
 
 namespace dropshrink::batch {
@@ -23,10 +24,17 @@ constexpr NamedSetting Switch(std::string_view name, bool& (*flag)(Settings&), b
   return {name, nullptr, nullptr, flag, on};
 }
 
+// A number in the range its option's row gives.
+std::string SetNumber(std::string_view name, std::string_view value, int& number) {
+  const OptionRow& row = *FindOption(name);
+  return ParseNumber(value, name, row.lowest, row.highest, number);
+}
+
+// How each setting of the option table is set and read back, by its name.
 const std::array<NamedSetting, 13> kSettings = {{
     {"quality",
      [](Settings& s, std::string_view v) {
-       return ParseNumber(v, "quality", 1, 100, s.conversion.jpeg.quality);
+       return SetNumber("quality", v, s.conversion.jpeg.quality);
      },
      [](const Settings& s) {
        const int quality = s.conversion.jpeg.quality;
@@ -36,11 +44,12 @@ const std::array<NamedSetting, 13> kSettings = {{
     Switch("grey", [](Settings& s) -> bool& { return s.conversion.jpeg.grey; }),
     {"smoothing",
      [](Settings& s, std::string_view v) {
-       return ParseNumber(v, "smoothing", 0, 100, s.conversion.jpeg.smoothing);
+       return SetNumber("smoothing", v, s.conversion.jpeg.smoothing);
      },
      [](const Settings& s) {
        const int smoothing = s.conversion.jpeg.smoothing;
-       return smoothing == 0 ? std::string() : std::to_string(smoothing);
+       return smoothing == Settings().conversion.jpeg.smoothing ? std::string()
+                                                                : std::to_string(smoothing);
      }},
     Switch(
         "no-optimize", [](Settings& s) -> bool& { return s.conversion.jpeg.optimizeCoding; },
@@ -77,8 +86,10 @@ const NamedSetting* Find(std::string_view name) {
 
 std::span<const std::string_view> SettingNames() {
   static const auto names = [] {
-    std::array<std::string_view, kSettings.size()> list;
-    std::ranges::transform(kSettings, list.begin(), &NamedSetting::name);
+    std::vector<std::string_view> list;
+    for (const OptionRow& row : OptionTable()) {
+      if (row.setting) list.push_back(row.longName);
+    }
     return list;
   }();
   return names;
@@ -101,7 +112,8 @@ std::string SetNamed(Settings& settings, std::string_view name, std::string_view
 
 std::vector<std::pair<std::string, std::string>> NamedValues(const Settings& settings) {
   std::vector<std::pair<std::string, std::string>> values;
-  for (const NamedSetting& setting : kSettings) {
+  for (const std::string_view name : SettingNames()) {
+    const NamedSetting& setting = *Find(name);
     Settings copy = settings;
     std::string text = setting.flag == nullptr            ? setting.text(settings)
                        : setting.flag(copy) == setting.on ? std::string("true")

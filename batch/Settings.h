@@ -27,7 +27,7 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// The names the settings go by: the command line's long options, in the order of its help.
+// The names the settings go by: the long names of the option table's settings, in its order.
 std::span<const std::string_view> SettingNames();
 
 // Whether the named setting is a switch, which takes "true" or "false"; the others take what

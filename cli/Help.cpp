@@ -1,9 +1,13 @@
 #include "cli/Help.h"
 
+#include <string>
 #include <string_view>
 
+#include "batch/OptionTable.h"
+#include "batch/OutputName.h"
 #include "batch/PictureFormats.h"
 #include "cli/Options.h"
+#include "engine/JpegSettings.h"
 #include "platform/files/WordWrap.h"
 
 namespace dropshrink::cli {
@@ -30,14 +34,18 @@ std::string Walking() {
 constexpr std::string_view kPurpose =
     "Converts pictures to JPEG files with the settings of the DropShrink window.";
 
-constexpr std::string_view kNaming =
-    "Each output is named after its source without its last suffix: a.b.png gives a.b_压缩.jpg. It "
-    "is written in colour at quality 75 with optimised Huffman tables and no smoothing, beside "
-    "its source unless -o is given. An existing file of that name is replaced only once the new "
-    "one is complete. Sources that would write the same output, however its name is spelt, are "
-    "converted in the order given, so the output of the last one converted is kept; a warning "
-    "after the run says which. A source named again for the same output is converted once. An "
-    "output that would replace its own source is refused.";
+std::string Naming() {
+  return "Each output is named after its source without its last suffix: a.b.png gives a.b" +
+         std::string(batch::kDefaultSuffix) + ".jpg. It is written in colour at quality " +
+         std::to_string(kApplicationSettings.quality) +
+         " with optimised Huffman tables and no smoothing, beside its source unless -o is given. "
+         "An existing file of that name is replaced only once the new one is complete. Sources "
+         "that would write the same output, however its name is spelt, are converted in the "
+         "order given, so the output of the last one converted is kept; a warning after the run "
+         "says which. A source named again for the same output is converted once. No output "
+         "ever replaces a source of the run, named or found in a folder, however its name is "
+         "spelt or reached (links included): such a file fails.";
+}
 
 constexpr std::string_view kOutput[] = {
     "One line per file: source, output, result, the reason of a failure or skip in parentheses, "
@@ -84,7 +92,7 @@ std::string OptionsSection() {
       names += '=';
       names += option.value;
     }
-    out += names + "\n" + Wrapped(option.text, kOptionIndent);
+    out += names + "\n" + Wrapped(batch::OptionText(option), kOptionIndent);
   }
   return out + std::string(kIndent) + "--\n" +
          Wrapped("End the options: every later word is a PATH.", kOptionIndent) + "\n" +
@@ -100,7 +108,8 @@ std::string OptionsSection() {
 
 std::string HelpText() {
   const std::string walking = Walking();
-  const std::string_view description[] = {kPurpose, walking, kNaming};
+  const std::string naming = Naming();
+  const std::string_view description[] = {kPurpose, walking, naming};
   return "NAME\n" +
          Wrapped("dropshrink-cli - shrink photographs by re-encoding them as JPEG", kIndent) +
          "\nSYNOPSIS\n" + Wrapped("dropshrink-cli [OPTION]... PATH...", kIndent) + "\n" +

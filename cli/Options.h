@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/OptionTable.h"
 #include "batch/OutputName.h"
 #include "batch/Settings.h"
 
@@ -39,13 +40,8 @@ struct ParsedArguments {
 // the next word. A later option overrides an earlier one. --help and --version answer at once.
 ParsedArguments ParseArguments(std::span<const std::string> arguments);
 
-struct OptionHelp {
-  char shortName;  // '\0' when there is none
-  std::string_view longName;
-  // What the value stands for ("DIR"); empty for an option without one.
-  std::string_view value;
-  std::string_view text;
-};
+// An option as the help lists it: its row of the option table.
+using OptionHelp = batch::OptionRow;
 
 // Every option, in the order the help lists them.
 std::span<const OptionHelp> OptionList();

@@ -14,8 +14,8 @@ bool IsFitBox(int width, int height) {
 
 bool IsValid(const ConversionOptions& options) {
   const JpegSettings& settings = options.jpeg;
-  return settings.quality >= 1 && settings.quality <= 100 && settings.smoothing >= 0 &&
-         settings.smoothing <= 100 &&
+  return settings.quality >= kLowestQuality && settings.quality <= kHighestQuality &&
+         settings.smoothing >= 0 && settings.smoothing <= kMostSmoothing &&
          (options.maxBytes == 0 || settings.quality >= kLowestBudgetQuality) &&
          IsFitBox(options.fitWidth, options.fitHeight) &&
          !(options.smaller && settings.smoothing != 0);

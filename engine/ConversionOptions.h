@@ -29,8 +29,9 @@ struct ConversionOptions {
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };
 
-// Whether a conversion takes `options`: quality 1 to 100 (kLowestBudgetQuality and up under a
-// byte budget), smoothing 0 to 100 (0 when smaller), and a fit box as described above.
+// Whether a conversion takes `options`: a quality and smoothing in JpegSettings' ranges (quality
+// kLowestBudgetQuality and up under a byte budget, smoothing 0 when smaller), and a fit box as
+// described above.
 bool IsValid(const ConversionOptions& options);
 
 }  // namespace dropshrink

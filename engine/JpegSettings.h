@@ -4,13 +4,18 @@
 
 namespace dropshrink {
 
-// How a picture is written as JPEG.
+// The range of the quality and the smoothing a JPEG is written with.
+inline constexpr std::int32_t kLowestQuality = 1;
+inline constexpr std::int32_t kHighestQuality = 100;
+inline constexpr std::int32_t kMostSmoothing = 100;
+
+// How a picture is written as JPEG. The defaults are what the application writes.
 struct JpegSettings {
   bool grey = false;
-  // 1 to 100.
+  // kLowestQuality to kHighestQuality.
   std::int32_t quality = 75;
   bool optimizeCoding = true;
-  // 0 to 100.
+  // 0 to kMostSmoothing.
   std::int32_t smoothing = 0;
   // Progressive scans; their Huffman tables are always optimised.
   bool progressive = false;
@@ -18,9 +23,6 @@ struct JpegSettings {
   friend bool operator==(const JpegSettings&, const JpegSettings&) = default;
 };
 
-// What the application writes: colour, quality 75, optimised Huffman tables, no smoothing,
-// baseline.
-inline constexpr JpegSettings kApplicationSettings{
-    .grey = false, .quality = 75, .optimizeCoding = true, .smoothing = 0, .progressive = false};
+inline constexpr JpegSettings kApplicationSettings{};
 
 }  // namespace dropshrink

@@ -1,5 +1,9 @@
 #include "engine/ReaderChain.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "engine/FileFunctions.h"
@@ -54,32 +58,50 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
   reader.Close();
 }
 
+// Every reader, in the order a file is offered to them. The formats they declare, in this order,
+// are the ones users are told about.
+template <class... Each>
+struct ReaderList {};
+using Readers = ReaderList<JpegCodec, BmpReader, TiffReader, PngReader, PcxReader, PcdReader,
+                           HeifReader, WebpReader>;
+
+template <class... Each>
+constexpr auto FormatsOf(ReaderList<Each...>) {
+  std::array<PictureFormat, (std::size(Each::kFormats) + ...)> formats{};
+  auto at = formats.begin();
+  ((at = std::ranges::copy(Each::kFormats, at).out), ...);
+  return formats;
+}
+
+constexpr auto kFormats = FormatsOf(Readers{});
+
+template <class Reader>
+void Offer(Chain& chain, const char* path, RasterImage& target, PixelSize box) {
+  if (chain.attempt != Attempt::Refused) return;
+  Reader reader;
+  // A reader that can decode smaller does so for a picture that is to be shrunk.
+  if constexpr (requires { reader.FitInto(box); }) reader.FitInto(box);
+  if constexpr (std::is_same_v<Reader, PcdReader>) {
+    TryReader(chain, reader, path, target, kPhotoCdResolution);
+  } else {
+    TryReader(chain, reader, path, target);
+  }
+}
+
 // The first reader whose Open accepts the file owns it: a failed Read ends the chain, even if a
 // later reader could have read the file.
-Chain OfferToReaders(const char* path, RasterImage& target, PixelSize box) {
-  JpegCodec jpeg;
-  jpeg.FitInto(box);
-  BmpReader bmp;
-  TiffReader tiff;
-  PngReader png;
-  PcxReader pcx;
-  PcdReader pcd;
-  HeifReader heif;
-  WebpReader webp;
-  webp.FitInto(box);
+template <class... Each>
+Chain OfferToReaders(ReaderList<Each...>, const char* path, RasterImage& target, PixelSize box) {
   Chain chain;
-  TryReader(chain, jpeg, path, target);
-  TryReader(chain, bmp, path, target);
-  TryReader(chain, tiff, path, target);
-  TryReader(chain, png, path, target);
-  TryReader(chain, pcx, path, target);
-  TryReader(chain, pcd, path, target, kPhotoCdResolution);
-  TryReader(chain, heif, path, target);
-  TryReader(chain, webp, path, target);
+  (Offer<Each>(chain, path, target, box), ...);
   return chain;
 }
 
 }  // namespace
+
+std::span<const PictureFormat> ReaderFormats() {
+  return kFormats;
+}
 
 ConversionOutcome SourceRefusal(const char* path) {
   if (!FileExists(path)) {
@@ -112,7 +134,7 @@ ConversionOutcome ReadImageFileWithReason(const char* path, RasterImage& target,
   if (ConversionOutcome refusal = SourceRefusal(path); refusal.result != kSucceeded) {
     return refusal;
   }
-  Chain chain = OfferToReaders(path, target, box);
+  Chain chain = OfferToReaders(Readers{}, path, target, box);
   if (chain.attempt == Attempt::Decoded) {
     facts = std::move(chain.facts);
     return {kSucceeded, {}};

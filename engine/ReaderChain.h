@@ -1,11 +1,17 @@
 #pragma once
 
+#include <span>
+
 #include "engine/ConversionResult.h"
 #include "engine/PictureFacts.h"
+#include "engine/PictureFormat.h"
 #include "engine/PixelSize.h"
 #include "engine/RasterImage.h"
 
 namespace dropshrink {
+
+// Every format the readers take, in the order they are tried.
+std::span<const PictureFormat> ReaderFormats();
 
 // What the chain would say of `path` without opening it: kSourceMissing or kSourceUnreadable, with
 // the reason, for a file no reader can be given (nothing there, a FIFO, a device, a folder, an

@@ -20,7 +20,7 @@ rules=(
 )
 for sub in engine/*/; do
   sub=${sub%/}
-  siblings=$(for other in engine/*/; do other=${other%/}; [[ $other != "$sub" ]] && echo -n "$other "; done)
+  siblings=$(for other in engine/*/; do other=${other%/}; if [[ $other != "$sub" ]]; then echo -n "$other "; fi; done)
   rules+=("$sub:$siblings")
 done
 

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "engine/JpegSettings.h"
+#include "engine/PictureFormat.h"
 #include "engine/PixelSize.h"
 #include "engine/ReaderSkeleton.h"
 #include "engine/SizeLimitedOutput.h"
@@ -26,6 +27,10 @@ namespace dropshrink {
 class JpegCodec : public ReaderSkeleton<JpegCodec> {
  public:
   static constexpr std::string_view kFormatName = "JPEG";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".jpg", ".jpeg"};
+  static constexpr std::string_view kMediaTypes[] = {"image/jpeg"};
+  static constexpr PictureFormat kFormats[] = {{"JPEG", kSuffixes, kMediaTypes}};
 
   JpegCodec();
   ~JpegCodec() { Close(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -27,6 +28,11 @@ struct BmpHeader {
 class BmpReader : public ReaderSkeleton<BmpReader> {
  public:
   static constexpr std::string_view kFormatName = "BMP";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".bmp"};
+  // Older desktops know BMP by the unofficial names only.
+  static constexpr std::string_view kMediaTypes[] = {"image/bmp", "image/x-bmp", "image/x-ms-bmp"};
+  static constexpr PictureFormat kFormats[] = {{"BMP", kSuffixes, kMediaTypes}};
 
   BmpReader() = default;
   ~BmpReader() { Close(); }

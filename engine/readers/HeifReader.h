@@ -6,6 +6,7 @@
 
 #include <libheif/heif.h>
 
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -26,6 +27,15 @@ struct FreeHeifHandle {
 class HeifReader : public ReaderSkeleton<HeifReader> {
  public:
   static constexpr std::string_view kFormatName = "HEIF";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kHeicSuffixes[] = {".heic", ".heif"};
+  static constexpr std::string_view kHeicMediaTypes[] = {"image/heic", "image/heif"};
+  static constexpr std::string_view kAvifSuffixes[] = {".avif"};
+  static constexpr std::string_view kAvifMediaTypes[] = {"image/avif"};
+  static constexpr PictureFormat kFormats[] = {
+      {"HEIC", kHeicSuffixes, kHeicMediaTypes},
+      {"AVIF", kAvifSuffixes, kAvifMediaTypes},
+  };
 
   HeifReader() = default;
   ~HeifReader() { Close(); }

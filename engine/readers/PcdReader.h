@@ -6,6 +6,7 @@
 
 #include "engine/ImageKind.h"
 #include "engine/MappedStore.h"
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -52,6 +53,10 @@ struct PcdHeader {
 class PcdReader : public ReaderSkeleton<PcdReader> {
  public:
   static constexpr std::string_view kFormatName = "Photo CD";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".pcd"};
+  static constexpr std::string_view kMediaTypes[] = {"image/x-photo-cd"};
+  static constexpr PictureFormat kFormats[] = {{"Photo CD", kSuffixes, kMediaTypes}};
 
   PcdReader() = default;
   ~PcdReader() { Close(); }

@@ -6,6 +6,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/MappedStore.h"
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -48,6 +49,10 @@ struct PcxHeader {
 class PcxReader : public ReaderSkeleton<PcxReader> {
  public:
   static constexpr std::string_view kFormatName = "PCX";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".pcx"};
+  static constexpr std::string_view kMediaTypes[] = {"image/vnd.zbrush.pcx", "image/x-pcx"};
+  static constexpr PictureFormat kFormats[] = {{"PCX", kSuffixes, kMediaTypes}};
 
   PcxReader() = default;
   ~PcxReader() { Close(); }

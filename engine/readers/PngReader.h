@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -36,6 +37,10 @@ struct PngHeader {
 class PngReader : public ReaderSkeleton<PngReader> {
  public:
   static constexpr std::string_view kFormatName = "PNG";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".png"};
+  static constexpr std::string_view kMediaTypes[] = {"image/png"};
+  static constexpr PictureFormat kFormats[] = {{"PNG", kSuffixes, kMediaTypes}};
 
   PngReader() = default;
   ~PngReader() { Close(); }

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include "engine/MappedStore.h"
+#include "engine/PictureFormat.h"
 #include "engine/ReaderSkeleton.h"
 
 namespace dropshrink {
@@ -33,6 +34,10 @@ struct TiffHeader {
 class TiffReader : public ReaderSkeleton<TiffReader> {
  public:
   static constexpr std::string_view kFormatName = "TIFF";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".tif", ".tiff"};
+  static constexpr std::string_view kMediaTypes[] = {"image/tiff"};
+  static constexpr PictureFormat kFormats[] = {{"TIFF", kSuffixes, kMediaTypes}};
   // The RGBA raster libtiff decodes a band of rows into, at most, unless one strip or tile is
   // larger.
   static constexpr std::uint32_t kRgbaBandBytes = std::uint32_t{4} << 20;

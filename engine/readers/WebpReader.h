@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/MappedStore.h"
+#include "engine/PictureFormat.h"
 #include "engine/PixelSize.h"
 #include "engine/ReaderSkeleton.h"
 
@@ -25,6 +26,10 @@ struct DeleteDemuxer {
 class WebpReader : public ReaderSkeleton<WebpReader> {
  public:
   static constexpr std::string_view kFormatName = "WebP";
+  // How its files are named and offered to it; the reader chain lists them in its order.
+  static constexpr std::string_view kSuffixes[] = {".webp"};
+  static constexpr std::string_view kMediaTypes[] = {"image/webp"};
+  static constexpr PictureFormat kFormats[] = {{"WebP", kSuffixes, kMediaTypes}};
 
   WebpReader() = default;
   ~WebpReader() { Close(); }

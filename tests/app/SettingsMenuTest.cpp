@@ -1,14 +1,17 @@
 // MainWindow's menu of settings, headless: what it shows, what a choice keeps in the settings file
-// beside what an older version kept there, values asked again until they can be read, and a
-// batch that keeps the settings it began with.
+// beside what an older version kept there, the option table's presets, values asked again until
+// they can be read, and a batch that keeps the settings it began with.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "AppTestSupport.h"
 #include "app/ConversionSettings.h"
 #include "app/DropFlow.h"
 #include "app/WindowObjects.h"
+#include "batch/OptionTable.h"
+#include "batch/Settings.h"
 #include "platform/window/Settings.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptedContextMenu.h"
@@ -160,6 +163,45 @@ TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
   OpenMenu();
   EXPECT_EQ(TextsOf(Find(menu_.shown.back(), "Target size: off").submenu),
             Texts{"Needs a quality of 10 or more"});
+}
+
+// The presets of the option table, each in its submenu with a key no other item there has, the
+// option's default marked, and kept as the option takes it when chosen.
+TEST_F(SettingsMenuTest, EveryPresetHasAKeyOfItsOwnAndIsKeptAsItsOptionTakesIt) {
+  for (const auto& [title, name] : {std::pair{"Size: original", "fit"},
+                                    {"Quality: 75", "quality"},
+                                    {"Target size: off", "max-bytes"}}) {
+    SCOPED_TRACE(name);
+    const dropshrink::batch::OptionRow& row = *dropshrink::batch::FindOption(name);
+    OpenMenu();
+    const std::vector<platform::MenuItem> items = Find(menu_.shown.back(), title).submenu;
+    std::string keys;
+    Texts presets;
+    for (const platform::MenuItem& item : items) {
+      if (item.separator) continue;
+      const std::size_t key = item.text.find('&');
+      ASSERT_NE(key, std::string::npos) << item.text;
+      const char lower =
+          static_cast<char>(std::tolower(static_cast<unsigned char>(item.text[key + 1])));
+      EXPECT_EQ(keys.find(lower), std::string::npos) << item.text;
+      keys += lower;
+      presets.push_back(ScriptedContextMenu::Shown(item));
+    }
+    // The item before the presets ("Original size", "Off") and the custom one after them.
+    ASSERT_EQ(presets.size(), row.presets.size() + (name == std::string("quality") ? 1 : 2));
+    if (name != std::string("quality")) presets.erase(presets.begin());
+    for (std::size_t i = 0; i < row.presets.size(); ++i) {
+      SCOPED_TRACE(presets[i]);
+      EXPECT_EQ(presets[i].ends_with(" (default)"), row.presets[i] == std::to_string(row.standard));
+      app::Objects().settings = {};
+      menu_.choices = {{title, presets[i]}};
+      OpenMenu();
+      dropshrink::batch::Settings expected;
+      ASSERT_EQ(SetNamed(expected, name, row.presets[i]), "");
+      EXPECT_EQ(app::Objects().settings, expected);
+      EXPECT_EQ(platform::ReadSettingGroup("conversion"), NamedValues(expected));
+    }
+  }
 }
 
 TEST_F(SettingsMenuTest, ABatchKeepsTheSettingsItBeganWith) {

@@ -1,5 +1,6 @@
 // Every place a user reads which pictures are taken names exactly the formats of the one table:
-// both programs' help, the manual, the README and the desktop entry's media types.
+// both programs' help, both manual pages, the README, and the desktop entry's and the metainfo's
+// media types.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -56,6 +57,11 @@ TEST(FormatListTest, HelpManualAndReadmeNameEveryFormat) {
   for (std::size_t i = 0; i + 1 < last; ++i) manualList += ".BR " + suffixes[i] + " ,\n";
   manualList += ".B " + suffixes[last - 1] + "\nor\n.BR " + suffixes[last] + " ,\n";
   EXPECT_NE(Read(DROPSHRINK_MAN_PAGE).find(manualList), std::string::npos) << manualList;
+  // The window's manual ends its list with the last suffix alone.
+  std::string windowManualList = manualList.substr(0, manualList.rfind(".BR "));
+  windowManualList += ".B " + suffixes[last] + "\n(in any letter case)";
+  EXPECT_NE(Read(DROPSHRINK_WINDOW_MAN_PAGE).find(windowManualList), std::string::npos)
+      << windowManualList;
 
   const std::string readme = OneLine(Read(DROPSHRINK_README));
   EXPECT_NE(readme.find("Every " + FormatList(", ", " or ") + " picture"), std::string::npos);
@@ -72,6 +78,14 @@ TEST(FormatListTest, HelpManualAndReadmeNameEveryFormat) {
 #endif
 }
 
+std::set<std::string> TableMediaTypes() {
+  std::set<std::string> table;
+  for (const PictureFormat& format : PictureFormats()) {
+    table.insert(format.mediaTypes.begin(), format.mediaTypes.end());
+  }
+  return table;
+}
+
 TEST(FormatListTest, TheDesktopEntryOffersEveryMediaTypeOfTheTable) {
   const std::string entry = Read(DROPSHRINK_DESKTOP_ENTRY);
   const std::size_t line = entry.find("\nMimeType=");
@@ -81,11 +95,22 @@ TEST(FormatListTest, TheDesktopEntryOffersEveryMediaTypeOfTheTable) {
   for (std::string type; std::getline(types, type, ';');) {
     if (type.starts_with("image/")) offered.insert(type);
   }
-  std::set<std::string> table;
-  for (const PictureFormat& format : PictureFormats()) {
-    table.insert(format.mediaTypes.begin(), format.mediaTypes.end());
+  EXPECT_EQ(offered, TableMediaTypes());
+}
+
+// What software centres show: the formats by name and every media type of the table.
+TEST(FormatListTest, TheMetainfoNamesEveryFormatAndMediaTypeOfTheTable) {
+  const std::string metainfo = Read(DROPSHRINK_METAINFO);
+  EXPECT_NE(OneLine(metainfo).find("It reads " + FormatList(", ", " and ") + " pictures"),
+            std::string::npos);
+  std::set<std::string> listed;
+  constexpr std::string_view kOpen = "<mediatype>";
+  for (std::size_t at = metainfo.find(kOpen); at != std::string::npos;
+       at = metainfo.find(kOpen, at + 1)) {
+    const std::size_t start = at + kOpen.size();
+    listed.insert(metainfo.substr(start, metainfo.find('<', start) - start));
   }
-  EXPECT_EQ(offered, table);
+  EXPECT_EQ(listed, TableMediaTypes());
 }
 
 }  // namespace

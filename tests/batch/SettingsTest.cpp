@@ -63,6 +63,14 @@ TEST(SettingsTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_TRUE(plain.keepExisting);
 }
 
+// Every setting of the option table is one the settings file can hold.
+TEST(SettingsTest, EverySettingOfTheOptionTableCanBeSet) {
+  for (const std::string_view name : SettingNames()) {
+    Settings settings;
+    EXPECT_FALSE(SetNamed(settings, name, "?").starts_with("unknown setting")) << name;
+  }
+}
+
 TEST(SettingsTest, AValueThatCannotBeReadChangesNothing) {
   const std::pair<std::string, std::string> refused[] = {
       {"quality", "0"},
