@@ -12,6 +12,7 @@
 #include "app/WindowObjects.h"
 #include "batch/OptionTable.h"
 #include "batch/Settings.h"
+#include "engine/ConversionOptions.h"
 #include "platform/window/Settings.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptedContextMenu.h"
@@ -166,7 +167,8 @@ TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
 }
 
 // The presets of the option table, each in its submenu with a key no other item there has, the
-// option's default marked, and kept as the option takes it when chosen.
+// option's default marked, and kept as the option takes it when chosen; one's own value is asked
+// for with the option's limits.
 TEST_F(SettingsMenuTest, EveryPresetHasAKeyOfItsOwnAndIsKeptAsItsOptionTakesIt) {
   for (const auto& [title, name] : {std::pair{"Size: original", "fit"},
                                     {"Quality: 75", "quality"},
@@ -201,6 +203,15 @@ TEST_F(SettingsMenuTest, EveryPresetHasAKeyOfItsOwnAndIsKeptAsItsOptionTakesIt) 
       EXPECT_EQ(app::Objects().settings, expected);
       EXPECT_EQ(platform::ReadSettingGroup("conversion"), NamedValues(expected));
     }
+    // A value of one's own is asked for with the option's limits.
+    app::Objects().settings = {};
+    menu_.choices = {{title, "Custom..."}};
+    OpenMenu();
+    const std::string limit =
+        name == std::string("max-bytes")
+            ? "as far as " + std::to_string(dropshrink::kLowestBudgetQuality)
+            : std::to_string(row.lowest) + " to " + std::to_string(row.highest);
+    EXPECT_NE(menu_.asked.back().label.find(limit), std::string::npos) << menu_.asked.back().label;
   }
 }
 
