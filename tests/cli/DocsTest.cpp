@@ -127,8 +127,8 @@ TEST(DocsTest, TheManualSaysOfEveryOptionWhatTheHelpSays) {
   }
 }
 
-// Both manual pages, the README and --help state the defaults and which files an output may not
-// replace in the same words, from the constants.
+// Both manual pages, the README, the metainfo and --help state the defaults and which files an
+// output may not replace in the same words, from the constants.
 TEST(DocsTest, TheDescriptionsStateTheDefaultsAndTheSourceRuleAlike) {
   std::string cliManual;
   for (const testing::RoffParagraph& p : RoffParagraphs(Read(DROPSHRINK_CLI_MAN_PAGE))) {
@@ -157,6 +157,10 @@ TEST(DocsTest, TheDescriptionsStateTheDefaultsAndTheSourceRuleAlike) {
   const std::string encoding = "quality " + quality + ", optimised Huffman tables";
   EXPECT_NE(readme.find("`<name>" + suffix + ".jpg`: baseline JFIF, " + encoding),
             std::string::npos);
+  const std::string metainfo = OneLine(Read(DROPSHRINK_METAINFO));
+  EXPECT_NE(metainfo.find("at quality " + quality + " with optimised Huffman tables"),
+            std::string::npos);
+  EXPECT_NE(metainfo.find("with " + suffix + " added"), std::string::npos);
   EXPECT_NE(windowManual.find(suffix + ".jpg: baseline JFIF, " + encoding), std::string::npos)
       << windowManual;
 }
