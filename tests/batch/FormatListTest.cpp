@@ -3,37 +3,19 @@
 // media types.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "batch/PictureFormats.h"
 #include "tests/cli/CliRun.h"
+#include "tests/support/TextFiles.h"
 
 namespace dropshrink::batch {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs of blanks and line ends as one blank, so that a list wrapped over lines still reads whole.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) {
-      out += c;
-    } else if (!out.empty() && out.back() != ' ') {
-      out += ' ';
-    }
-  }
-  return out;
-}
+using testing::OneLine;
+using testing::ReadText;
 
 std::vector<std::string> AllSuffixes() {
   std::vector<std::string> all;
@@ -56,14 +38,14 @@ TEST(FormatListTest, HelpManualAndReadmeNameEveryFormat) {
   std::string manualList;
   for (std::size_t i = 0; i + 1 < last; ++i) manualList += ".BR " + suffixes[i] + " ,\n";
   manualList += ".B " + suffixes[last - 1] + "\nor\n.BR " + suffixes[last] + " ,\n";
-  EXPECT_NE(Read(DROPSHRINK_MAN_PAGE).find(manualList), std::string::npos) << manualList;
+  EXPECT_NE(ReadText(DROPSHRINK_MAN_PAGE).find(manualList), std::string::npos) << manualList;
   // The window's manual ends its list with the last suffix alone.
   std::string windowManualList = manualList.substr(0, manualList.rfind(".BR "));
   windowManualList += ".B " + suffixes[last] + "\n(in any letter case)";
-  EXPECT_NE(Read(DROPSHRINK_WINDOW_MAN_PAGE).find(windowManualList), std::string::npos)
+  EXPECT_NE(ReadText(DROPSHRINK_WINDOW_MAN_PAGE).find(windowManualList), std::string::npos)
       << windowManualList;
 
-  const std::string readme = OneLine(Read(DROPSHRINK_README));
+  const std::string readme = OneLine(ReadText(DROPSHRINK_README));
   EXPECT_NE(readme.find("Every " + FormatList(", ", " or ") + " picture"), std::string::npos);
   std::string readmeList;
   for (std::size_t i = 0; i < last; ++i) readmeList += "`" + suffixes[i] + "`, ";
@@ -87,7 +69,7 @@ std::set<std::string> TableMediaTypes() {
 }
 
 TEST(FormatListTest, TheDesktopEntryOffersEveryMediaTypeOfTheTable) {
-  const std::string entry = Read(DROPSHRINK_DESKTOP_ENTRY);
+  const std::string entry = ReadText(DROPSHRINK_DESKTOP_ENTRY);
   const std::size_t line = entry.find("\nMimeType=");
   ASSERT_NE(line, std::string::npos);
   std::set<std::string> offered;
@@ -100,7 +82,7 @@ TEST(FormatListTest, TheDesktopEntryOffersEveryMediaTypeOfTheTable) {
 
 // What software centres show: the formats by name and every media type of the table.
 TEST(FormatListTest, TheMetainfoNamesEveryFormatAndMediaTypeOfTheTable) {
-  const std::string metainfo = Read(DROPSHRINK_METAINFO);
+  const std::string metainfo = ReadText(DROPSHRINK_METAINFO);
   EXPECT_NE(OneLine(metainfo).find("It reads " + FormatList(", ", " and ") + " pictures"),
             std::string::npos);
   std::set<std::string> listed;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,31 +16,15 @@
 #include "cli/Options.h"
 #include "engine/ConversionOptions.h"
 #include "tests/support/RoffText.h"
+#include "tests/support/TextFiles.h"
 
 namespace dropshrink::cli {
 namespace {
 
 using testing::RoffParagraphs;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs of blanks and line ends as one blank.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c != ' ' && c != '\n') {
-      out += c;
-    } else if (!out.empty() && out.back() != ' ') {
-      out += ' ';
-    }
-  }
-  return out;
-}
+using testing::OneLine;
+using testing::ReadText;
 
 // The sentences of a help text, each without its full stop.
 std::vector<std::string> Sentences(const std::string& text) {
@@ -104,7 +87,7 @@ std::vector<std::string> MenuFacts() {
 TEST(DocsTest, TheManualSaysOfEveryOptionWhatTheHelpSays) {
   std::vector<std::string> tags;
   std::vector<std::string> texts;
-  for (const testing::RoffParagraph& p : RoffParagraphs(Read(DROPSHRINK_CLI_MAN_PAGE))) {
+  for (const testing::RoffParagraph& p : RoffParagraphs(ReadText(DROPSHRINK_CLI_MAN_PAGE))) {
     if (p.section != "OPTIONS" || p.tag.empty()) continue;
     tags.push_back(p.tag);
     texts.push_back(p.text);
@@ -131,15 +114,15 @@ TEST(DocsTest, TheManualSaysOfEveryOptionWhatTheHelpSays) {
 // output may not replace in the same words, from the constants.
 TEST(DocsTest, TheDescriptionsStateTheDefaultsAndTheSourceRuleAlike) {
   std::string cliManual;
-  for (const testing::RoffParagraph& p : RoffParagraphs(Read(DROPSHRINK_CLI_MAN_PAGE))) {
+  for (const testing::RoffParagraph& p : RoffParagraphs(ReadText(DROPSHRINK_CLI_MAN_PAGE))) {
     cliManual += p.text + " ";
   }
   std::string windowManual;
-  for (const testing::RoffParagraph& p : RoffParagraphs(Read(DROPSHRINK_WINDOW_MAN_PAGE))) {
+  for (const testing::RoffParagraph& p : RoffParagraphs(ReadText(DROPSHRINK_WINDOW_MAN_PAGE))) {
     windowManual += p.text + " ";
   }
   const std::string help = OneLine(HelpText());
-  const std::string readme = OneLine(Read(DROPSHRINK_README));
+  const std::string readme = OneLine(ReadText(DROPSHRINK_README));
   const std::string quality = std::to_string(kApplicationSettings.quality);
   const std::string suffix(batch::kDefaultSuffix);
 
@@ -157,7 +140,7 @@ TEST(DocsTest, TheDescriptionsStateTheDefaultsAndTheSourceRuleAlike) {
   const std::string encoding = "quality " + quality + ", optimised Huffman tables";
   EXPECT_NE(readme.find("`<name>" + suffix + ".jpg`: baseline JFIF, " + encoding),
             std::string::npos);
-  const std::string metainfo = OneLine(Read(DROPSHRINK_METAINFO));
+  const std::string metainfo = OneLine(ReadText(DROPSHRINK_METAINFO));
   EXPECT_NE(metainfo.find("at quality " + quality + " with optimised Huffman tables"),
             std::string::npos);
   EXPECT_NE(metainfo.find("with " + suffix + " added"), std::string::npos);
@@ -167,11 +150,11 @@ TEST(DocsTest, TheDescriptionsStateTheDefaultsAndTheSourceRuleAlike) {
 
 TEST(DocsTest, TheWindowsManualAndTheReadmeDescribeTheMenuFromTheTable) {
   std::string settings;
-  for (const testing::RoffParagraph& p : RoffParagraphs(Read(DROPSHRINK_WINDOW_MAN_PAGE))) {
+  for (const testing::RoffParagraph& p : RoffParagraphs(ReadText(DROPSHRINK_WINDOW_MAN_PAGE))) {
     if (p.section == "SETTINGS") settings += p.tag + " " + p.text + " ";
   }
   ASSERT_FALSE(settings.empty());
-  const std::string readme = OneLine(Read(DROPSHRINK_README));
+  const std::string readme = OneLine(ReadText(DROPSHRINK_README));
   for (const std::string& fact : MenuFacts()) {
     EXPECT_NE(settings.find(fact), std::string::npos) << fact << "\nin: " << settings;
     EXPECT_NE(readme.find(fact), std::string::npos) << fact;
@@ -184,7 +167,7 @@ TEST(DocsTest, TheWindowsManualAndTheReadmeDescribeTheMenuFromTheTable) {
 // The README's Command line section names every option; its settings table has a row for every
 // setting, with the option's range, and says which the menu does not offer.
 TEST(DocsTest, TheReadmeListsEveryOptionAndSettingWithTheTablesLimits) {
-  const std::string readme = Read(DROPSHRINK_README);
+  const std::string readme = ReadText(DROPSHRINK_README);
   const std::size_t from = readme.find("## Command line");
   const std::string commandLine =
       OneLine(readme.substr(from, readme.find("\n## ", from + 1) - from));
