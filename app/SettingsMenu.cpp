@@ -202,8 +202,7 @@ MenuItem TargetMenu(MenuBuilder& menu, const Settings& s) {
       menu, item, preset, BytesText(bytes),
       Custom("max-bytes", "Target size",
              "The most bytes each output may take; its quality is lowered as far as " + lowest +
-                 " to fit. A number, with K after it for 1024 bytes or M for "
-                 "1048576.",
+                 " to fit. A number, with K after it for 1024 bytes or M for 1048576.",
              bytes == 0 ? "500K" : dropshrink::batch::BytesText(bytes)));
   return item;
 }
