@@ -38,7 +38,8 @@ std::optional<std::string> TakeHandedOverPaths(const std::vector<std::string>& p
     return "the window is busy with a drop; open the pictures again when it has finished";
   }
   Objects().drops.HoldHandedOver(DroppedText(paths));
-  // Held by the session rather than the task, so that a window's end drops the paths with it.
+  // Held by the session, not the task: the paths end with the window's objects, and no later
+  // window of the process takes them.
   platform::PostTask([] {
     if (!WindowObjectsAlive()) return;
     if (std::optional<std::string> dropped = Objects().drops.TakeHandedOver()) {
