@@ -21,21 +21,15 @@
 namespace app {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = DropSession::Clock;
 
 constexpr std::chrono::milliseconds kDoneShownFor{1500};
 constexpr std::chrono::milliseconds kBusyShownFor{4000};
 
-// From the drop to the destination's choice.
-bool choosing = false;
-// Until then the progress says that a further drop was refused.
-Clock::time_point busyUntil;
-std::size_t shownDone = 0;
-
 void ShowProgress(std::size_t done) {
-  shownDone = done;
-  ShowStatusImage(
-      ProgressPicture(done, Objects().drops.Batch()->Total(), Clock::now() < busyUntil));
+  DropSession& drops = Objects().drops;
+  drops.ShowingDone(done);
+  ShowStatusImage(ProgressPicture(done, drops.Batch()->Total(), drops.ShowsRefused(Clock::now())));
 }
 
 void OnBatchProgress(std::size_t done) {
@@ -58,7 +52,6 @@ void OnBatchFinished() {
   const dropshrink::batch::BatchOutcome& outcome = finished.outcome;
   for (const std::string& line : outcome.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
   std::fprintf(stderr, "%s\n", finished.summary.c_str());
-  busyUntil = {};
   const std::string sizes = finished.saved.pictures > 0 ? SavedText(finished.saved) : "";
 
   if (outcome.notConverted.empty() && outcome.converted > 0) {
@@ -95,9 +88,9 @@ void OnFilesDropped(std::string& dropped) {
   const dropshrink::batch::Settings settings = Objects().settings;
   std::string outputFolder;
   if (!settings.besideSource && !NothingToConvert(items)) {
-    choosing = true;
+    Objects().drops.ChoosingDestination(true);
     outputFolder = ChooseDestination();
-    choosing = false;
+    Objects().drops.ChoosingDestination(false);
     // Cancelling the browser ends the drop: there is nowhere to write to.
     if (outputFolder.empty()) return;
   }
@@ -117,7 +110,7 @@ bool BatchRunning() {
 }
 
 bool DropUnderWay() {
-  return choosing || BatchRunning();
+  return WindowObjectsAlive() && Objects().drops.UnderWay();
 }
 
 void RefuseDrop(const std::vector<std::string>& items) {
@@ -127,13 +120,13 @@ void RefuseDrop(const std::vector<std::string>& items) {
   }
   // While the destination is asked for, the folder dialog is in front and says enough.
   if (!BatchRunning()) return;
-  busyUntil = Clock::now() + kBusyShownFor;
-  ShowProgress(shownDone);
+  Objects().drops.RefusedUntil(Clock::now() + kBusyShownFor);
+  ShowProgress(Objects().drops.ShownDone());
   platform::PostTask(
       [drop = Objects().drops.Drops()] {
         if (WindowObjectsAlive() && drop == Objects().drops.Drops() && BatchRunning() &&
-            Clock::now() >= busyUntil) {
-          ShowProgress(shownDone);
+            !Objects().drops.ShowsRefused(Clock::now())) {
+          ShowProgress(Objects().drops.ShownDone());
         }
       },
       kBusyShownFor);
@@ -147,12 +140,13 @@ void OnResultsClicked() {
   TakeOutcomeAway();
   // Name and reason side by side, the folder after them and the whole path on the row's tip.
   platform::TextListRequest list{.title = "Not converted",
-                                 .lines = Objects().drops.NotConverted(),
+                                 .lines = {},
                                  .headings = {"Name", "Reason", "Folder"},
                                  .cells = {},
                                  .tips = {}};
-  for (const DropSession::NotConvertedItem& item : Objects().drops.NotConvertedItems()) {
+  for (const dropshrink::batch::NotConvertedItem& item : Objects().drops.NotConverted()) {
     const std::filesystem::path source(item.source);
+    list.lines.push_back(item.source + ": " + item.reason);
     list.cells.push_back({source.filename().string(), item.reason, source.parent_path().string()});
     list.tips.push_back(item.source);
   }

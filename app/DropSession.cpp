@@ -1,7 +1,5 @@
 #include "app/DropSession.h"
 
-#include <utility>
-
 #include "batch/Report.h"
 
 namespace app {
@@ -9,6 +7,8 @@ namespace app {
 void DropSession::Start(std::vector<dropshrink::batch::Job> jobs,
                         const dropshrink::batch::Settings& settings, WindowBatch::Calls calls) {
   batch_ = std::make_unique<WindowBatch>(std::move(jobs), settings, std::move(calls));
+  shownDone_ = 0;
+  busyUntil_ = {};
 }
 
 void DropSession::Stop() {
@@ -22,20 +22,6 @@ DropSession::Finished DropSession::Finish() {
   Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
                     .saved = SumSaved(jobs),
                     .summary = dropshrink::batch::SummaryLine(totals, false)};
-  // The lines follow the jobs' order: each begins with its job's source, which may hold ": ".
-  notConvertedItems_.clear();
-  auto job = jobs.begin();
-  for (const std::string& line : finished.outcome.notConverted) {
-    while (job != jobs.end() && !line.starts_with(job->source + ": ")) ++job;
-    if (job == jobs.end()) {
-      notConvertedItems_.push_back({.source = line, .reason = {}});
-      job = jobs.begin();
-      continue;
-    }
-    notConvertedItems_.push_back(
-        {.source = job->source, .reason = line.substr(job->source.size() + 2)});
-    ++job;
-  }
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;
   return finished;

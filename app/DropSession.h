@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SavedSizes.h"
@@ -10,15 +14,30 @@
 
 namespace app {
 
-// What the window knows of the drops it has taken: the batch of the one under way, what the last
-// one did not convert and whether its outcome is on show. Used on the user-interface thread only.
+// What the window knows of the drops it has taken: the one under way, from the destination's
+// choice through its batch to its outcome, paths handed over and not yet dropped, and what the
+// last one did not convert. It lives and dies with the window's objects, so nothing of one
+// window's life reaches the next. Used on the user-interface thread only.
 class DropSession {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // A new drop begins; its number, counted from 1.
   unsigned BeginDrop() { return ++drops_; }
   unsigned Drops() const { return drops_; }
 
-  // Starts the drop's batch.
+  // The folder browser is up for the destination of the drop.
+  void ChoosingDestination(bool choosing) { choosing_ = choosing; }
+  // True from a drop until its batch has ended: a further drop is refused meanwhile.
+  bool UnderWay() const { return choosing_ || Running(); }
+
+  // Paths handed over by a later process, as got-file text: held until the event loop drops them.
+  void HoldHandedOver(std::string dropped) { handedOver_ = std::move(dropped); }
+  bool HoldsHandedOver() const { return handedOver_.has_value(); }
+  // The held text, which is no longer held.
+  std::optional<std::string> TakeHandedOver() { return std::exchange(handedOver_, std::nullopt); }
+
+  // Starts the drop's batch; its progress shows nothing done and no refused drop.
   void Start(std::vector<dropshrink::batch::Job> jobs, const dropshrink::batch::Settings& settings,
              WindowBatch::Calls calls);
   // True from the batch's start to its end.
@@ -27,6 +46,14 @@ class DropSession {
   const WindowBatch* Batch() const { return batch_.get(); }
   // No further picture is started; the ones in flight finish.
   void Stop();
+
+  // The count of pictures done that the progress shows.
+  std::size_t ShownDone() const { return shownDone_; }
+  void ShowingDone(std::size_t done) { shownDone_ = done; }
+  // A drop refused during the batch: the progress says so until `until`.
+  void RefusedUntil(Clock::time_point until) { busyUntil_ = until; }
+  bool ShowsRefused(Clock::time_point now) const { return now < busyUntil_; }
+
   struct Finished {
     dropshrink::batch::BatchOutcome outcome;
     SavedSizes saved;
@@ -37,14 +64,10 @@ class DropSession {
   // convert is kept for the list.
   Finished Finish();
 
-  // What the last finished drop did not convert, and why: "SOURCE: REASON".
-  const std::vector<std::string>& NotConverted() const { return notConverted_; }
-  struct NotConvertedItem {
-    std::string source;
-    std::string reason;
-  };
-  // The same, each split into its source and its reason.
-  const std::vector<NotConvertedItem>& NotConvertedItems() const { return notConvertedItems_; }
+  // What the last finished drop did not convert, and why.
+  const std::vector<dropshrink::batch::NotConvertedItem>& NotConverted() const {
+    return notConverted_;
+  }
   // The outcome of a drop that did not convert everything is on show, until a click or a drop.
   void OutcomeShown() { outcomeShown_ = true; }
   // True when the outcome was on show; it is not any more.
@@ -52,10 +75,13 @@ class DropSession {
 
  private:
   std::unique_ptr<WindowBatch> batch_;
-  std::vector<std::string> notConverted_;
-  std::vector<NotConvertedItem> notConvertedItems_;
-  bool outcomeShown_ = false;
+  std::vector<dropshrink::batch::NotConvertedItem> notConverted_;
+  std::optional<std::string> handedOver_;
+  Clock::time_point busyUntil_;
+  std::size_t shownDone_ = 0;
   unsigned drops_ = 0;
+  bool choosing_ = false;
+  bool outcomeShown_ = false;
 };
 
 }  // namespace app

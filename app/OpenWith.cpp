@@ -8,12 +8,6 @@
 #include "platform/window/WindowHost.h"
 
 namespace app {
-namespace {
-
-// Taken and about to be dropped: a further hand-over waits for its turn like a drop would.
-bool handedOverPending = false;
-
-}  // namespace
 
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
   std::vector<std::string> absolute;
@@ -38,14 +32,19 @@ std::optional<std::string> TakeHandedOverPaths(const std::vector<std::string>& p
     platform::RestoreWindow(platform::GetLoadedWindow(kMainWindowName));
     return std::nullopt;
   }
-  if (handedOverPending || DropUnderWay()) {
+  // Taken and about to be dropped: a further hand-over waits for its turn like a drop would.
+  if (Objects().drops.HoldsHandedOver() || DropUnderWay()) {
     RefuseDrop(paths);
     return "the window is busy with a drop; open the pictures again when it has finished";
   }
-  handedOverPending = true;
-  platform::PostTask([dropped = DroppedText(paths)]() mutable {
-    handedOverPending = false;
-    if (WindowObjectsAlive()) OnFilesDropped(dropped);
+  Objects().drops.HoldHandedOver(DroppedText(paths));
+  // Held by the session, not the task: the paths end with the window's objects, and no later
+  // window of the process takes them.
+  platform::PostTask([] {
+    if (!WindowObjectsAlive()) return;
+    if (std::optional<std::string> dropped = Objects().drops.TakeHandedOver()) {
+      OnFilesDropped(*dropped);
+    }
   });
   return std::nullopt;
 }

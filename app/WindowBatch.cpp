@@ -43,9 +43,7 @@ WindowBatch::WindowBatch(std::vector<Job> jobs, const dropshrink::batch::Setting
                                 {.convert =
                                      [&](Job& job) {
                                        if (job.verdict != Verdict::Pending) return;
-                                       dropshrink::batch::Convert(job, settings.conversion,
-                                                                  settings.skipLarger,
-                                                                  settings.keepDates);
+                                       dropshrink::batch::Convert(job, settings);
                                        ++state->done;
                                        if (const auto held = weak.lock()) PostProgress(held);
                                      },

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/ConversionCommand.h"
@@ -15,20 +17,6 @@
 namespace dropshrink::batch {
 namespace {
 
-std::string MetadataWarning(MetadataLoss loss) {
-  switch (loss) {
-    case MetadataLoss::None:
-      return {};
-    case MetadataLoss::Unreadable:
-      return "its metadata could not be read and was left out";
-    case MetadataLoss::Damaged:
-      return "its metadata is damaged; only what could be read was kept";
-    case MetadataLoss::TooLarge:
-      return "its EXIF or XMP is too large for a JPEG file and was left out";
-  }
-  return {};
-}
-
 void Record(Job& job, const ConversionOutcome& outcome) {
   // A file that took the name meanwhile, as an earlier job's output of the same name does.
   if (outcome.reason.failure == Failure::DestinationExists) {
@@ -36,13 +24,11 @@ void Record(Job& job, const ConversionOutcome& outcome) {
     return;
   }
   if (outcome.result != kSucceeded) {
-    Fail(job, outcome.result, Describe(outcome.reason));
-    job.result = ResultNameOf(outcome);
+    Fail(job, outcome);
     return;
   }
   job.verdict = Verdict::Converted;
-  job.result = ConversionResultName(kSucceeded);
-  job.warning = MetadataWarning(outcome.metadataLoss);
+  job.outcome = outcome;
 }
 
 void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
@@ -55,9 +41,7 @@ void ConvertKeepingSmaller(Job& job, const ConversionOptions& options) {
   job.outputBytes = output.bytes;
   if (!output.kept) {
     job.verdict = Verdict::Skipped;
-    job.result = kSkipped;
-    job.reason = "output larger than its source";
-    job.warning.clear();
+    job.note = "output larger than its source";
   }
 }
 
@@ -105,24 +89,27 @@ std::string FolderFailure(const std::vector<std::string>& folders) {
 
 }  // namespace
 
-void Fail(Job& job, ConversionResult result, std::string reason) {
+void Fail(Job& job, ConversionOutcome outcome) {
   job.verdict = Verdict::Failed;
-  job.result = ConversionResultName(result);
-  job.reason = std::move(reason);
+  job.outcome = std::move(outcome);
+}
+
+void Fail(Job& job, ConversionResult result, std::string note) {
+  job.verdict = Verdict::Failed;
+  job.outcome.result = result;
+  job.note = std::move(note);
 }
 
 void Refuse(Job& job, Failure refusal) {
-  const std::string reason = Describe({refusal, {}, {}});
   if (refusal == Failure::DestinationExists && job.keepExisting) {
     job.verdict = Verdict::Skipped;
-    job.result = kSkipped;
-    job.reason = reason;
+    job.outcome.reason = {refusal, {}, {}};
     return;
   }
-  Fail(job, kWriteFailed, reason);
+  Fail(job, {.result = kWriteFailed, .reason = {refusal, {}, {}}});
 }
 
-void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool keepDates) {
+void Convert(Job& job, const Settings& settings) {
   if (job.verdict != Verdict::Pending) return;
   for (const std::string& folder : job.newFolders) {
     const platform::FolderMade made = platform::MakeFolder(folder);
@@ -133,17 +120,17 @@ void Convert(Job& job, const ConversionOptions& options, bool skipLarger, bool k
   }
   // Taken before reading, which may move the source's access time.
   const std::optional<platform::FileTimes> times =
-      keepDates ? platform::TimesOf(job.source.c_str()) : std::nullopt;
-  if (skipLarger) {
-    ConvertKeepingSmaller(job, options);
+      settings.keepDates ? platform::TimesOf(job.source.c_str()) : std::nullopt;
+  if (settings.skipLarger) {
+    ConvertKeepingSmaller(job, settings.conversion);
   } else {
-    Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), options,
-                                        job.replace));
+    Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(),
+                                        settings.conversion, job.replace));
     if (job.verdict == Verdict::Converted) {
       job.outputBytes = platform::RegularFileSize(job.destination.c_str());
     }
   }
-  if (keepDates && job.verdict == Verdict::Converted) KeepDates(job, times);
+  if (settings.keepDates && job.verdict == Verdict::Converted) KeepDates(job, times);
 }
 
 void Foresee(Job& job) {
@@ -152,18 +139,17 @@ void Foresee(Job& job) {
     Fail(job, kWriteFailed, failure);
     return;
   }
-  if (const ConversionOutcome refusal = SourceRefusal(job.source.c_str());
-      refusal.result != kSucceeded) {
-    Fail(job, refusal.result, Describe(refusal.reason));
+  if (ConversionOutcome refusal = SourceRefusal(job.source.c_str()); refusal.result != kSucceeded) {
+    Fail(job, std::move(refusal));
     return;
   }
   // Without folders to make, the output goes into one that must be there.
   const std::string folder = FolderOf(job.destination);
   if (job.newFolders.empty() && !platform::IsFolder(folder.c_str())) {
-    Fail(job, kWriteFailed,
-         Describe({.failure = Failure::DestinationNotWritable,
-                   .place = job.destination,
-                   .error = MissingFolderError(folder)}));
+    Fail(job, {.result = kWriteFailed,
+               .reason = {.failure = Failure::DestinationNotWritable,
+                          .place = job.destination,
+                          .error = MissingFolderError(folder)}});
   }
 }
 

@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "batch/Destination.h"
+#include "engine/ConversionResult.h"
 #include "platform/files/DestinationCheck.h"
 
 namespace dropshrink::batch {
-
-// The result name of a file converted but not kept, or not converted at all.
-inline constexpr std::string_view kSkipped = "Skipped";
 
 enum class Verdict { Pending, Converted, Failed, Skipped };
 
@@ -32,22 +29,22 @@ struct Job {
   bool keepExisting = false;
 
   Verdict verdict = Verdict::Pending;
-  // The engine's name for the result ("Succeeded", "SourceMissing"), or "Skipped".
-  std::string result;
-  // Why it failed or was skipped; empty for a converted file.
-  std::string reason;
-  // What a user is to know of a converted file beyond its result; empty for nothing.
-  std::string warning;
+  // What the engine said of the conversion: its result, why it failed, what of the metadata it
+  // left out. A failure of the batch layer's own takes the engine's result for it (kWriteFailed).
+  // Put into words only where a report prints it.
+  ConversionOutcome outcome;
+  // Why the job failed or was skipped where the engine gave no reason, in the batch layer's own
+  // words: "already a shrunk copy".
+  std::string note;
   std::optional<std::uint64_t> outputBytes;
 };
 
 // A source that is not converted, and why.
-inline Job SkippedJob(std::string source, std::string reason) {
+inline Job SkippedJob(std::string source, std::string note) {
   Job job;
   job.source = std::move(source);
   job.verdict = Verdict::Skipped;
-  job.result = kSkipped;
-  job.reason = std::move(reason);
+  job.note = std::move(note);
   return job;
 }
 

@@ -39,8 +39,8 @@ BatchOutcome SumUp(const std::vector<Job>& jobs, std::string_view program) {
       case Verdict::Converted:
         if (const auto later = keptInstead.find(i); later != keptInstead.end()) {
           const Job& kept = jobs[later->second];
-          outcome.notConverted.push_back(job.source + ": its output was replaced by that of " +
-                                         kept.source);
+          outcome.notConverted.push_back(
+              {job.source, "its output was replaced by that of " + kept.source});
           outcome.errorLines.push_back(std::string(program) + ": " +
                                        SharedDestinationWarning(job, kept));
         } else {
@@ -48,11 +48,11 @@ BatchOutcome SumUp(const std::vector<Job>& jobs, std::string_view program) {
         }
         break;
       case Verdict::Pending:
-        outcome.notConverted.push_back(job.source + ": not started, the batch was stopped");
+        outcome.notConverted.push_back({job.source, "not started, the batch was stopped"});
         break;
       case Verdict::Failed:
       case Verdict::Skipped:
-        outcome.notConverted.push_back(job.source + ": " + job.reason);
+        outcome.notConverted.push_back({job.source, ReasonText(job)});
         outcome.errorLines.push_back(FileLine(job));
         break;
     }

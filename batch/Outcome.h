@@ -20,14 +20,20 @@ struct ReplacedOutput {
 // pending job counts as written, to tell a dry run what would remain.
 std::vector<ReplacedOutput> ReplacedOutputs(const std::vector<Job>& jobs, bool pendingWrite);
 
+// An item of a drop that was not converted, and why.
+struct NotConvertedItem {
+  std::string source;
+  std::string reason;
+};
+
 // What a finished drop came to, for the window and for standard error.
 struct BatchOutcome {
   // Pictures the drop held (items with a picture name).
   std::size_t found = 0;
   // Outputs written and still there: one replaced by a later picture's output does not count.
   std::size_t converted = 0;
-  // Every item not converted, with its reason: "SOURCE: REASON".
-  std::vector<std::string> notConverted;
+  // Every item not converted, in the drop's order.
+  std::vector<NotConvertedItem> notConverted;
   // The same, as report lines; warnings begin with `program` and ": ".
   std::vector<std::string> errorLines;
 };

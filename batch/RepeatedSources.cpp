@@ -12,8 +12,7 @@ void SkipRepeatedSources(std::vector<Job>& jobs) {
     const auto [at, added] = first.try_emplace({*job.replace.source, job.output}, &job);
     if (added) continue;
     job.verdict = Verdict::Skipped;
-    job.result = kSkipped;
-    job.reason = "the same file as " + at->second->source + ", named before";
+    job.note = "the same file as " + at->second->source + ", named before";
   }
 }
 

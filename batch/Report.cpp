@@ -3,6 +3,33 @@
 #include "batch/Quote.h"
 
 namespace dropshrink::batch {
+namespace {
+
+std::string MetadataWarning(MetadataLoss loss) {
+  switch (loss) {
+    case MetadataLoss::None:
+      return {};
+    case MetadataLoss::Unreadable:
+      return "its metadata could not be read and was left out";
+    case MetadataLoss::Damaged:
+      return "its metadata is damaged; only what could be read was kept";
+    case MetadataLoss::TooLarge:
+      return "its EXIF or XMP is too large for a JPEG file and was left out";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ResultName(const Job& job) {
+  if (job.verdict == Verdict::Skipped) return "Skipped";
+  return ResultNameOf(job.outcome);
+}
+
+std::string ReasonText(const Job& job) {
+  if (job.outcome.reason.failure != Failure::None) return Describe(job.outcome.reason);
+  return job.note;
+}
 
 std::string FileLine(const Job& job) {
   std::string line = Quote(job.source);
@@ -11,8 +38,10 @@ std::string FileLine(const Job& job) {
     if (job.sourceBytes) line += ", " + std::to_string(*job.sourceBytes) + " bytes";
     return line;
   }
-  line += ": " + job.result;
-  if (!job.reason.empty()) line += " (" + Quote(job.reason) + ")";
+  line += ": " + ResultName(job);
+  if (const std::string reason = ReasonText(job); !reason.empty()) {
+    line += " (" + Quote(reason) + ")";
+  }
   if (job.sourceBytes && job.outputBytes) {
     line += ", " + std::to_string(*job.sourceBytes) + " -> " + std::to_string(*job.outputBytes) +
             " bytes";
@@ -55,8 +84,11 @@ std::string SummaryLine(const Totals& totals, bool dryRun) {
 }
 
 std::string FileWarning(const Job& job) {
-  if (job.warning.empty()) return {};
-  return "warning: " + Quote(job.source) + ": " + job.warning;
+  // An output not kept has no metadata to miss.
+  if (job.verdict == Verdict::Skipped) return {};
+  const std::string warning = MetadataWarning(job.outcome.metadataLoss);
+  if (warning.empty()) return {};
+  return "warning: " + Quote(job.source) + ": " + warning;
 }
 
 std::string SharedDestinationWarning(const Job& earlier, const Job& later) {

@@ -7,6 +7,12 @@
 
 namespace dropshrink::batch {
 
+// The result's name: the engine's ("Succeeded", "SourceMissing", "TempFolderFailed"), or
+// "Skipped".
+std::string ResultName(const Job& job);
+// Why the job failed or was skipped, in a few words; empty for one converted or pending.
+std::string ReasonText(const Job& job);
+
 // One line per file, names quoted where they need it:
 //   SOURCE -> DESTINATION: Succeeded, 48213 -> 20117 bytes
 //   SOURCE -> DESTINATION: SourceUnreadable (truncated JPEG data), 200 bytes
@@ -31,7 +37,8 @@ struct Totals {
 // "3 to convert (1234567 bytes), 1 failed, 2 skipped; nothing written".
 std::string SummaryLine(const Totals& totals, bool dryRun);
 
-// "warning: SOURCE: WARNING" for a job with a warning; empty for one without.
+// "warning: SOURCE: WARNING" for a written output that lacks some of its source's metadata; empty
+// for any other job.
 std::string FileWarning(const Job& job);
 
 // The warning for two sources with one destination, the later of which is kept.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "batch/ConvertJob.h"
+#include "engine/ConversionPipeline.h"
 #include "platform/files/FileFacts.h"
 
 namespace dropshrink::batch {

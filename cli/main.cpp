@@ -82,11 +82,7 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals,
 
   const int threads = options.jobs > 0 ? options.jobs : DefaultThreads();
   RunBatch(jobs, threads,
-           {.convert =
-                [&](Job& job) {
-                  Convert(job, options.settings.conversion, options.settings.skipLarger,
-                          options.settings.keepDates);
-                },
+           {.convert = [&](Job& job) { Convert(job, options.settings); },
             .done =
                 [&](const Job& job) {
                   bar.Erase();

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/Application.h"
 #include "app/DropFlow.h"
+#include "app/OpenWith.h"
 #include "platform/window/WindowHost.h"
 #include "tests/support/Files.h"
 
@@ -221,6 +223,41 @@ TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
     EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
   }
   EXPECT_EQ(FilesIn(home_.Path()), Names{}) << "no temporary file is left";
+}
+
+// What the window holds of its drops ends with it: a life that ended with a drop refused and paths
+// handed over but not yet dropped leaves the next life in the same process as fresh as the first.
+TEST_F(DropOutcomeTest, NothingOfOneWindowsLifeReachesTheNext) {
+  for (int i = 0; i < 8; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
+  CopySample("colour-jpeg.jpg", home_.Path() / "handed.jpg");
+  CopySample("colour-jpeg.jpg", home_.Path() / "refused.jpg");
+  CopySample("colour-jpeg.jpg", home_.Path() / "next.jpg");
+
+  // The hand-over waits for the event loop, which never runs again in this life.
+  ASSERT_EQ(app::TakeHandedOverPaths({(home_.Path() / "handed.jpg").string()}), std::nullopt);
+  presenter_.Drop(main_, in_.string());
+  ASSERT_TRUE(app::BatchRunning());
+  ::testing::internal::CaptureStderr();
+  presenter_.Drop(main_, (home_.Path() / "refused.jpg").string());
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(StatusNames().back().starts_with("Busy ")) << StatusNames().back();
+  presenter_.Click(main_, kCloseArea);
+  platform::RunMessageLoop();
+  ASSERT_FALSE(app::BatchRunning());
+
+  main_ = app::StartApplication();
+  const fs::path nextOut = home_.Path() / "next out";
+  fs::create_directory(nextOut);
+  browser_.answer = nextOut.string();
+  const std::size_t statusesBefore = presenter_.statuses.size();
+  EXPECT_EQ(app::TakeHandedOverPaths({(home_.Path() / "next.jpg").string()}), std::nullopt)
+      << "nothing is under way in this life";
+  presenter_.RunUntil([&] { return FilesIn(nextOut).size() == 1 && !app::BatchRunning(); });
+
+  EXPECT_EQ(FilesIn(nextOut), Names{"next_压缩.jpg"}) << "the earlier life's paths stay behind";
+  const Names statuses = StatusNames();
+  ASSERT_GT(statuses.size(), statusesBefore);
+  EXPECT_EQ(statuses[statusesBefore], "Progress 0/1") << "no drop was refused in this life";
 }
 
 TEST_F(DropOutcomeTest, TheBrowserStartsWhereTheUserLastSaved) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "batch/Plan.h"
+#include "batch/Report.h"
 #include "tests/support/ScopedTempDir.h"
 
 namespace dropshrink::batch {
@@ -25,7 +26,7 @@ std::vector<std::string> Planned(const Plan& plan, const std::filesystem::path& 
   for (const Job& job : plan.jobs) {
     lines.push_back(job.verdict == Verdict::Pending
                         ? relative(job.source) + " -> " + relative(job.destination)
-                        : relative(job.source) + ": " + job.reason);
+                        : relative(job.source) + ": " + ReasonText(job));
   }
   return lines;
 }
@@ -103,7 +104,7 @@ TEST_F(PlanTest, OneOutputHoweverItsFolderIsSpelt) {
   EXPECT_EQ(plan.jobs[0].verdict, Verdict::Pending);
   for (const std::size_t i : {1u, 2u}) {
     EXPECT_EQ(plan.jobs[i].verdict, Verdict::Skipped);
-    EXPECT_EQ(plan.jobs[i].reason, "the same file as " + spellings[0] + ", named before");
+    EXPECT_EQ(ReasonText(plan.jobs[i]), "the same file as " + spellings[0] + ", named before");
     EXPECT_EQ(plan.jobs[i].output, plan.jobs[0].output);
   }
   // A missing source writes the same output as a.jpg.
@@ -119,11 +120,11 @@ TEST_F(PlanTest, TheGuardRefusesWhatAnOutputMayNotReplace) {
   const Plan plan =
       MakePlan({.paths = {At("in/a.bmp"), At("in/a.jpg"), At("in/b.PNG")}, .suffix = ""});
   ASSERT_EQ(plan.jobs.size(), 3u);
-  EXPECT_EQ(plan.jobs[0].reason, "would replace a source picture");
-  EXPECT_EQ(plan.jobs[1].reason, "would replace a source picture");
-  EXPECT_EQ(plan.jobs[2].verdict, Verdict::Pending) << plan.jobs[2].reason;
+  EXPECT_EQ(ReasonText(plan.jobs[0]), "would replace a source picture");
+  EXPECT_EQ(ReasonText(plan.jobs[1]), "would replace a source picture");
+  EXPECT_EQ(plan.jobs[2].verdict, Verdict::Pending) << ReasonText(plan.jobs[2]);
   std::ofstream(dir_.Path() / "in" / "b.jpg") << "x";
-  EXPECT_EQ(MakePlan({.paths = {At("in/b.PNG")}, .suffix = ""}).jobs[0].reason,
+  EXPECT_EQ(ReasonText(MakePlan({.paths = {At("in/b.PNG")}, .suffix = ""}).jobs[0]),
             "destination exists");
 }
 

@@ -153,6 +153,22 @@ TEST(KeepMetadataTest, DamagedMetadataConvertsThePictureWithAWarning) {
   }
 }
 
+// An output not kept is no file whose metadata a user could miss: no warning about it.
+TEST(KeepMetadataTest, AnOutputNotKeptWarnsOfNoMetadata) {
+  ScopedTempDir dir;
+  std::string sources;
+  for (const char* fixture : {"exif-directory-past-block.jpg", "exif-directory-loop.jpg"}) {
+    sources += " " + std::string(DROPSHRINK_FIXTURES) + "/metadata/" + fixture;
+  }
+  // Standard tables at the top quality make these small pictures larger than their sources.
+  const SplitRun run = RunSplit(Cli() + " --keep-metadata --skip-larger -q 100 --no-optimize -o " +
+                                    dir.Path().string() + sources,
+                                dir.File("err"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("0 converted, 0 failed, 2 skipped"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
 // An XMP packet larger than a JPEG segment is left out whole, never cut; the EXIF still arrives.
 TEST(KeepMetadataTest, AnXmpPacketTooLargeForJpegIsLeftOutWhole) {
   ScopedTempDir dir;
