@@ -96,6 +96,9 @@ void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const Tre
         }
       }
     }
+    // A value of two steps or more must stay within one of them: no later value may follow an
+    // earlier one across it as a run of zeros, nor the block end before it.
+    if (choice[k][0] >= 2) liveCount = 0;
     live[liveCount++] = k;
   }
   // Where the block ends: after the last non-zero value, with an end-of-block unless at 63.
