@@ -15,6 +15,7 @@
 #include "engine/jpeg/smaller/OwnedBlockArrays.h"
 #include "engine/jpeg/smaller/QuantTables.h"
 #include "engine/jpeg/smaller/ScanScripts.h"
+#include "engine/jpeg/smaller/SequentialBound.h"
 #include "engine/jpeg/smaller/TrellisBlock.h"
 
 namespace dropshrink {
@@ -45,6 +46,8 @@ struct Encoding {
   std::span<const JpegMarker> markers;
   std::span<const std::uint8_t> iccProfile;
   std::vector<ScanPart> parts;
+  // The AC symbols of the chosen values, luminance's and chroma's.
+  std::array<SymbolCounts, 2> acCounts{};
   std::vector<std::uint64_t> scanBytes{};
   // Per part and way, the bytes measured.
   std::vector<std::vector<std::uint64_t>> wayBytes{};
@@ -133,16 +136,17 @@ void WriteTrial(jpeg_compress_struct& compressor, jvirt_barray_ptr* arrays, cons
 }
 
 // Chooses the quantisation tables and every block's values for them, leaving the values in the
-// planes and the tables in the compressor. The quality's own tables, and those reshaped for the
-// eye; the reshaped ones code photographs in fewer bytes, but content made mostly of the finest
-// detail (a one-pixel checkerboard) can take more with them than plain rounding takes with the
-// quality's own: such a picture keeps them, so that it never grows. The first pass of the trellis
-// weighs the standard tables' lengths, the second those its own values' optimised tables give.
-void ChooseTables(const Encoding& encoding, jpeg_compress_struct& compressor) {
+// planes, their AC symbols in encoding.acCounts and the tables in the compressor. The quality's own
+// tables, and those reshaped for the eye; the reshaped ones code photographs in fewer bytes, but
+// content made mostly of the finest detail (a one-pixel checkerboard) can take more with them than
+// plain rounding takes with the quality's own: such a picture keeps them, so that it never grows.
+// The first pass of the trellis weighs the standard tables' lengths, the second those its own
+// values' optimised tables give.
+void ChooseTables(Encoding& encoding, jpeg_compress_struct& compressor) {
   const JQUANT_TBL plain[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
   ShapeTables(compressor);
   const JQUANT_TBL shaped[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
-  std::array<SymbolCounts, 2> counts{};
+  std::array<SymbolCounts, 2>& counts = encoding.acCounts;
   QuantizeAll(encoding, compressor, StandardLengths(compressor), kLambda, false, counts);
   const std::uint64_t shapedBits = AcBits(counts);
   const std::array<CodeLengths, 2> shapedLengths = LengthsFor(counts);
@@ -208,9 +212,15 @@ void ChooseScans(Encoding& encoding, jpeg_compress_struct& compressor) {
 }
 
 // A progressive file repeats its Huffman tables and scan headers for every scan, which only the
-// smallest pictures feel: for those, one sequential scan may take fewer bytes.
+// smallest pictures feel: for those, one sequential scan may take fewer bytes, unless it is
+// known to take more.
 void TrySequential(Encoding& encoding, jpeg_compress_struct& compressor) {
-  if (encoding.smallest.Size() >= kSequentialMayWin) return;
+  const std::size_t smallest = encoding.smallest.Size();
+  if (smallest >= kSequentialMayWin ||
+      SequentialBytesAtLeast(encoding.planes, encoding.acCounts,
+                             BytesBeforeTables(encoding.smallest.Data(), smallest)) >= smallest) {
+    return;
+  }
   encoding.script.clear();
   KeepIfSmaller(encoding, compressor);
 }
