@@ -78,7 +78,7 @@ void QuantizeAll(const Encoding& encoding, const jpeg_compress_struct& compresso
     const std::size_t table = c == 0 ? 0 : 1;
     const jpeg_component_info& component = compressor.comp_info[c];
     const UINT16* quant = compressor.quant_tbl_ptrs[component.quant_tbl_no]->quantval;
-    const TrellisRate rate{&lengths[table], lambda};
+    const TrellisRate rate(lengths[table], lambda);
     const PlaneGeometry& g = planes.Geometry(c);
     for (std::uint32_t row = 0; row < g.heightInBlocks; ++row) {
       for (std::uint32_t column = 0; column < g.widthInBlocks; ++column) {

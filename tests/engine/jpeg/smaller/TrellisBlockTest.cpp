@@ -139,7 +139,7 @@ TEST(TrellisBlockTest, EveryValueIsWithinOneStepOfThePlainRoundingAndCostsNoMore
     for (const Block& raw : RandomBlocks(11, 2000)) {
       JCOEF out[64];
       JCOEF plain[64];
-      TrellisBlock(raw.data(), table.data(), {c.lengths, c.lambda}, out);
+      TrellisBlock(raw.data(), table.data(), TrellisRate(*c.lengths, c.lambda), out);
       TrellisBlock(raw.data(), table.data(), {}, plain);
       ASSERT_EQ(out[0], plain[0]) << "the DC is always rounded";
       for (int n = 1; n < 64; ++n) {
