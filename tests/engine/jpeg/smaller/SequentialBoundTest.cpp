@@ -1,5 +1,7 @@
 #include "engine/jpeg/smaller/SequentialBound.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
