@@ -163,7 +163,7 @@ void ChooseTables(Encoding& encoding, jpeg_compress_struct& compressor) {
   }
 }
 
-// Writes `script` into encoding.trial and keeps it when smaller than encoding.smallest.
+// Writes encoding.script into encoding.trial and keeps it when smaller than encoding.smallest.
 void KeepIfSmaller(Encoding& encoding, jpeg_compress_struct& compressor) {
   WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding, encoding.trial);
   if (encoding.trial.Size() < encoding.smallest.Size()) encoding.smallest.Swap(encoding.trial);
