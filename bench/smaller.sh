@@ -5,11 +5,14 @@
 # SSIMULACRA (Debian's libjxl-devtools). For the score the default reaches at 60, 75 and 90, the
 # bytes each encoder needs there (interpolated on log bytes between its neighbouring qualities),
 # as a ratio to the default's; per photo and as the geometric mean. Then encode time and peak memory
-# of the smaller writer against the default on each photo at 75, alternating A B A B.
+# of the smaller writer against the default on each photo at 75, alternating A B A B; then the
+# same on the photos scaled to 850 x 530 and read from BMP, where what costs per picture rather
+# than per pixel shows.
 # The encoders run as dropshrink-cli on PNG copies of the photos (`-q Q` and `--smaller -q Q`).
 # Usage: bench/smaller.sh [pairs]   (timing pairs, default 7)
 # Environment: JOBS (scoring processes, default 2), STEP (quality step, default 5),
-#   BUILD_DIR (default build), CLI (a dropshrink-cli to measure instead of building one).
+#   BUILD_DIR (default build), CLI (a dropshrink-cli to measure instead of building one),
+#   TIMING_ONLY=1 (only the encode times, without the peer and the scores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-7}
@@ -17,10 +20,14 @@ jobs=${JOBS:-2}
 step=${STEP:-5}
 export LC_ALL=C.UTF-8
 
-need=(libjpeg-turbo-progs netpbm libjxl-devtools python3-skimage time)
-# node and npm may come from elsewhere than Debian; only a missing one is installed.
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
+timing_only=${TIMING_ONLY:-0}
+need=(libjpeg-turbo-progs netpbm python3-skimage imagemagick time)
+if [ "$timing_only" != 1 ]; then
+  need+=(libjxl-devtools)
+  # node and npm may come from elsewhere than Debian; only a missing one is installed.
+  command -v node >/dev/null || need+=(nodejs)
+  command -v npm >/dev/null || need+=(npm)
+fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -34,9 +41,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work=bench/work/smaller
-mkdir -p "$work/npm" "$work/photos" "$work/out"
+mkdir -p "$work/npm" "$work/photos" "$work/small" "$work/out"
 # The peer, in a folder of its own so nothing global changes.
-if [ ! -d "$work/npm/node_modules/sharp" ]; then
+if [ "$timing_only" != 1 ] && [ ! -d "$work/npm/node_modules/sharp" ]; then
   (cd "$work/npm" && npm init -y >/dev/null && npm install --no-audit --no-fund sharp >/dev/null)
 fi
 if [ -z "${CLI:-}" ]; then
@@ -60,8 +67,17 @@ for name in "${photos[@]}"; do
     mv "$ppm.part" "$ppm"
   fi
   [ -f "$work/photos/$name.png" ] || pnmtopng "$ppm" >"$work/photos/$name.png"
+  # The size of a photo on a web page: scaled to cover 850 x 530 and cut to it; as BMP, which
+  # costs next to nothing to read, and eight copies converted in one run, as a folder of such
+  # photos is, so that the encoders' own time shows through the start of the process.
+  if [ ! -f "$work/small/$name-8.bmp" ]; then
+    convert "$ppm" -resize '850x530^' -gravity center -extent 850x530 -depth 8 \
+      "BMP3:$work/small/$name-1.bmp"
+    for copy in 2 3 4 5 6 7 8; do cp "$work/small/$name-1.bmp" "$work/small/$name-$copy.bmp"; done
+  fi
 done
 
+if [ "$timing_only" != 1 ]; then
 qualities=$(seq 40 "$step" 95)
 cat >"$work/npm/moz.js" <<'JS'
 // node moz.js in.ppm outdir q...: sharp's mozjpeg at each quality, from the same pixels.
@@ -172,38 +188,56 @@ for title, metric in metrics:
         print(f"  {enc}: all anchors {math.exp(sum(v) / len(v)):.3f} over {len(v)} points")
 PY
 
-echo
-echo "encode time and peak memory at q 75, smaller / default, $pairs pairs alternating"
-python3 - "$cli" "$work/photos" "$pairs" "$work/time" "${photos[@]}" <<'PY'
-import os, statistics, subprocess, sys, time
-cli, folder, pairs, into, photos = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
+fi
+
+timing() { # folder suffix: encode time and peak memory of each photo in it
+python3 - "$cli" "$1" "$2" "$pairs" "$work/time" "${photos[@]}" <<'PY'
+import glob, os, resource, statistics, subprocess, sys, time
+cli, folder, suffix, pairs, into, photos = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
 os.makedirs(into, exist_ok=True)
 default = [cli, "--quiet", "-j", "1", "-q", "75", "-o", into]
 smaller = default + ["--smaller", "--suffix", "-smaller"]
 
 def run(args):
+    # Wall time, and the child's processor time (user and system), which a shared machine's other
+    # work moves less.
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(args, check=True)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 def peak_kb(args):
     # GNU time's own figure: a child forked from Python would report Python's pages as its own.
     out = subprocess.run(["/usr/bin/time", "-f", "%M", *args], check=True, capture_output=True, text=True)
     return int(out.stderr.strip().splitlines()[-1])
 
-all_ratios = []
-print(f"{'photo':<20}{'time ratio':>12}{'default ms':>12}{'RSS default':>13}{'RSS smaller':>13}")
+all_ratios, all_cpu = [], []
+print(f"{'photo':<20}{'time ratio':>12}{'CPU ratio':>11}{'default ms':>12}{'RSS default':>13}{'RSS smaller':>13}")
 for photo in photos:
-    src = f"{folder}/{photo}.png"
-    ratios, base_ms = [], []
+    src = sorted(glob.glob(f"{folder}/{photo}.{suffix}") + glob.glob(f"{folder}/{photo}-?.{suffix}"))
+    ratios, cpu_ratios, base_ms = [], [], []
     for _ in range(pairs):
-        a = run(default + [src])
-        b = run(smaller + [src])
+        a, a_cpu = run(default + src)
+        b, b_cpu = run(smaller + src)
         ratios.append(b / a)
+        if a_cpu > 0:
+            cpu_ratios.append(b_cpu / a_cpu)
         base_ms.append(a * 1000)
-    rss = [peak_kb(default + [src]), peak_kb(smaller + [src])]
+    rss = [peak_kb(default + src), peak_kb(smaller + src)]
     r = statistics.median(ratios)
+    c = statistics.median(cpu_ratios) if cpu_ratios else float("nan")
     all_ratios.append(r)
-    print(f"{photo:<20}{r:>12.2f}{statistics.median(base_ms):>12.1f}{rss[0]:>10} kB{rss[1]:>10} kB")
-print(f"{'median of photos':<20}{statistics.median(all_ratios):>12.2f}  (range {min(all_ratios):.2f} to {max(all_ratios):.2f})")
+    all_cpu.append(c)
+    print(f"{photo:<20}{r:>12.2f}{c:>11.2f}{statistics.median(base_ms):>12.1f}{rss[0]:>10} kB{rss[1]:>10} kB")
+print(f"{'median of photos':<20}{statistics.median(all_ratios):>12.2f}{statistics.median(all_cpu):>11.2f}"
+      f"  (time range {min(all_ratios):.2f} to {max(all_ratios):.2f})")
 PY
+}
+echo
+echo "encode time and peak memory at q 75, smaller / default, $pairs pairs alternating"
+timing "$work/photos" png
+echo
+echo "the same on the photos scaled to 850 x 530, read from BMP, eight copies a run"
+timing "$work/small" bmp

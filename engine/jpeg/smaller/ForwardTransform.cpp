@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -12,8 +13,10 @@ namespace dropshrink {
 namespace {
 
 // basis[u][x]: the orthonormal 8-point DCT-II.
-std::array<std::array<float, 8>, 8> MakeBasis() {
-  std::array<std::array<float, 8>, 8> basis{};
+using Basis = std::array<std::array<float, 8>, 8>;
+
+Basis MakeBasis() {
+  Basis basis{};
   for (int u = 0; u < 8; ++u) {
     const double scale = u == 0 ? std::sqrt(0.125) : 0.5;
     for (int x = 0; x < 8; ++x) {
@@ -24,27 +27,55 @@ std::array<std::array<float, 8>, 8> MakeBasis() {
   return basis;
 }
 
-const std::array<std::array<float, 8>, 8> kBasis = MakeBasis();
+Basis Transposed(const Basis& basis) {
+  Basis transposed{};
+  for (std::size_t u = 0; u < 8; ++u) {
+    for (std::size_t x = 0; x < 8; ++x) transposed[x][u] = basis[u][x];
+  }
+  return transposed;
+}
+
+const Basis kBasis = MakeBasis();
+// kAcross[x][u] = kBasis[u][x].
+const Basis kAcross = Transposed(kBasis);
+
+// Four single-precision values worked side by side, each with its own rounding as alone.
+using Lanes = float __attribute__((vector_size(16)));
 
 // One block from an 8 x 8 window of `plane` (level-shifted samples), stored eight times the
-// orthonormal coefficient.
+// orthonormal coefficient. The eight sums of a row or column are kept apart, each taken in the
+// order of its terms, four at a time.
 void TransformBlock(const float* plane, std::size_t stride, std::int16_t* out) {
-  float rows[8][8];
-  for (int y = 0; y < 8; ++y) {
-    const float* line = plane + static_cast<std::size_t>(y) * stride;
-    for (int u = 0; u < 8; ++u) {
-      float sum = 0;
-      for (int x = 0; x < 8; ++x) sum += kBasis[u][x] * line[x];
-      rows[y][u] = sum;
+  Lanes rows[8][2];
+  for (std::size_t y = 0; y < 8; ++y) {
+    const float* line = plane + y * stride;
+    Lanes low{};
+    Lanes high{};
+    for (std::size_t x = 0; x < 8; ++x) {
+      Lanes basisLow;
+      Lanes basisHigh;
+      std::memcpy(&basisLow, &kAcross[x][0], sizeof basisLow);
+      std::memcpy(&basisHigh, &kAcross[x][4], sizeof basisHigh);
+      low += basisLow * line[x];
+      high += basisHigh * line[x];
     }
+    rows[y][0] = low;
+    rows[y][1] = high;
   }
-  for (int u = 0; u < 8; ++u) {
-    for (int v = 0; v < 8; ++v) {
-      float sum = 0;
-      for (int y = 0; y < 8; ++y) sum += kBasis[v][y] * rows[y][u];
+  for (std::size_t v = 0; v < 8; ++v) {
+    Lanes low{};
+    Lanes high{};
+    for (std::size_t y = 0; y < 8; ++y) {
+      low += kBasis[v][y] * rows[y][0];
+      high += kBasis[v][y] * rows[y][1];
+    }
+    float sums[8];
+    std::memcpy(sums, &low, sizeof low);
+    std::memcpy(sums + 4, &high, sizeof high);
+    for (std::size_t u = 0; u < 8; ++u) {
       // |8 F| stays below 8 x 1024 for samples in -128..127; rounded half away from zero inline,
       // since a library call per coefficient costs as much as the transform.
-      const float scaled = sum * 8.0f;
+      const float scaled = sums[u] * 8.0f;
       out[v * 8 + u] = static_cast<std::int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
     }
   }

@@ -33,15 +33,16 @@ bool OwnedBlockArrays::Allocate(BlockPlanes& planes) {
   return true;
 }
 
-void OwnedBlockArrays::Install(jpeg_compress_struct& compressor) {
-  compressor.client_data = this;
+void OwnedBlockArrays::Install(jpeg_compress_struct& compressor, JpegClientData& client) {
+  client.ownedBlockArrays = this;
+  compressor.client_data = &client;
   libraryAccess_ = compressor.mem->access_virt_barray;
   compressor.mem->access_virt_barray = Access;
 }
 
 JBLOCKARRAY OwnedBlockArrays::Access(j_common_ptr info, jvirt_barray_ptr handle, JDIMENSION first,
                                      JDIMENSION count, boolean writable) {
-  auto& self = *static_cast<OwnedBlockArrays*>(info->client_data);
+  auto& self = *static_cast<JpegClientData*>(info->client_data)->ownedBlockArrays;
   for (Array& array : self.arrays_) {
     if (handle != reinterpret_cast<jvirt_barray_ptr>(&array)) continue;
     if (first > array.down || count > array.down - first) ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/jpeg/JpegClientData.h"
 #include "engine/jpeg/smaller/BlockPlanes.h"
 
 namespace dropshrink {
@@ -18,8 +19,9 @@ class OwnedBlockArrays {
  public:
   // Rows over `planes`, which must outlive this object. False when they do not fit in memory.
   bool Allocate(BlockPlanes& planes);
-  // After the compressor is created: it then finds these arrays through its client data.
-  void Install(jpeg_compress_struct& compressor);
+  // After the compressor is created: it then finds these arrays through `client`, which becomes
+  // its client data.
+  void Install(jpeg_compress_struct& compressor, JpegClientData& client);
   jvirt_barray_ptr* Handles() { return handles_.data(); }
 
  private:

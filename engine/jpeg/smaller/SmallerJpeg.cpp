@@ -7,6 +7,7 @@
 
 #include <jerror.h>
 
+#include "engine/jpeg/JpegClientData.h"
 #include "engine/jpeg/smaller/BlockPlanes.h"
 #include "engine/jpeg/smaller/ForwardTransform.h"
 #include "engine/jpeg/smaller/HuffmanLengths.h"
@@ -14,6 +15,7 @@
 #include "engine/jpeg/smaller/OwnedBlockArrays.h"
 #include "engine/jpeg/smaller/QuantTables.h"
 #include "engine/jpeg/smaller/ScanScripts.h"
+#include "engine/jpeg/smaller/SequentialBound.h"
 #include "engine/jpeg/smaller/TrellisBlock.h"
 
 namespace dropshrink {
@@ -44,6 +46,8 @@ struct Encoding {
   std::span<const JpegMarker> markers;
   std::span<const std::uint8_t> iccProfile;
   std::vector<ScanPart> parts;
+  // The AC symbols of the chosen values, luminance's and chroma's.
+  std::array<SymbolCounts, 2> acCounts{};
   std::vector<std::uint64_t> scanBytes{};
   // Per part and way, the bytes measured.
   std::vector<std::vector<std::uint64_t>> wayBytes{};
@@ -74,7 +78,7 @@ void QuantizeAll(const Encoding& encoding, const jpeg_compress_struct& compresso
     const std::size_t table = c == 0 ? 0 : 1;
     const jpeg_component_info& component = compressor.comp_info[c];
     const UINT16* quant = compressor.quant_tbl_ptrs[component.quant_tbl_no]->quantval;
-    const TrellisRate rate{&lengths[table], lambda};
+    const TrellisRate rate(lengths[table], lambda);
     const PlaneGeometry& g = planes.Geometry(c);
     for (std::uint32_t row = 0; row < g.heightInBlocks; ++row) {
       for (std::uint32_t column = 0; column < g.widthInBlocks; ++column) {
@@ -131,37 +135,18 @@ void WriteTrial(jpeg_compress_struct& compressor, jvirt_barray_ptr* arrays, cons
   jpeg_finish_compress(&compressor);
 }
 
-// Owns the compressor from creation to destruction, so a library error lands here; leaves the
-// smallest file in encoding.smallest.
-Failure Encode(Encoding& encoding) {
-  jpeg_compress_struct compressor{};
-  ErrorTrap trap;
-  compressor.err = jpeg_std_error(&trap.manager);
-  trap.manager.error_exit = TrapError;
-  trap.manager.output_message = DropMessage;
-  if (setjmp(trap.jump) != 0) {
-    const bool memory = trap.manager.msg_code == JERR_OUT_OF_MEMORY;
-    jpeg_destroy_compress(&compressor);
-    return memory ? Failure::OutOfMemory : Failure::InvalidArgument;
-  }
-  jpeg_create_compress(&compressor);
-  const BlockPlanes& raw = encoding.planes;
-  compressor.image_width = encoding.width;
-  compressor.image_height = encoding.height;
-  compressor.input_components = raw.Components();
-  compressor.in_color_space = raw.Components() == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&compressor);
-  jpeg_set_quality(&compressor, encoding.quality, TRUE);
-  // The quality's own tables, and those reshaped for the eye; the reshaped ones code photographs
-  // in fewer bytes, but content made mostly of the finest detail (a one-pixel checkerboard) can
-  // take more with them than plain rounding takes with the quality's own: such a picture keeps
-  // them, so that it never grows. The first pass of the trellis weighs the standard tables'
-  // lengths, the second those its own values' optimised tables give.
+// Chooses the quantisation tables and every block's values for them, leaving the values in the
+// planes, their AC symbols in encoding.acCounts and the tables in the compressor. The quality's own
+// tables, and those reshaped for the eye; the reshaped ones code photographs in fewer bytes, but
+// content made mostly of the finest detail (a one-pixel checkerboard) can take more with them than
+// plain rounding takes with the quality's own: such a picture keeps them, so that it never grows.
+// The first pass of the trellis weighs the standard tables' lengths, the second those its own
+// values' optimised tables give.
+void ChooseTables(Encoding& encoding, jpeg_compress_struct& compressor) {
   const JQUANT_TBL plain[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
   ShapeTables(compressor);
   const JQUANT_TBL shaped[2] = {*compressor.quant_tbl_ptrs[0], *compressor.quant_tbl_ptrs[1]};
-  encoding.blocks.Install(compressor);
-  std::array<SymbolCounts, 2> counts{};
+  std::array<SymbolCounts, 2>& counts = encoding.acCounts;
   QuantizeAll(encoding, compressor, StandardLengths(compressor), kLambda, false, counts);
   const std::uint64_t shapedBits = AcBits(counts);
   const std::array<CodeLengths, 2> shapedLengths = LengthsFor(counts);
@@ -176,23 +161,34 @@ Failure Encode(Encoding& encoding) {
     *compressor.quant_tbl_ptrs[1] = shaped[1];
     QuantizeAll(encoding, compressor, shapedLengths, kLambda, true, counts);
   }
+}
 
-  encoding.wayBytes.assign(encoding.parts.size(), {});
-  for (std::size_t p = 0; p < encoding.parts.size(); ++p) {
-    encoding.wayBytes[p].assign(encoding.parts[p].ways.size(), UINT64_MAX);
+// Writes encoding.script into encoding.trial and keeps it when smaller than encoding.smallest.
+void KeepIfSmaller(Encoding& encoding, jpeg_compress_struct& compressor) {
+  WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding, encoding.trial);
+  if (encoding.trial.Size() < encoding.smallest.Size()) encoding.smallest.Swap(encoding.trial);
+}
+
+// Writes the trial files that between them send every part every way, measures each part's
+// scans in them, then the file of each part's smallest way unless a trial was that file; leaves
+// the smallest file in encoding.smallest.
+void ChooseScans(Encoding& encoding, jpeg_compress_struct& compressor) {
+  const std::vector<ScanPart>& parts = encoding.parts;
+  encoding.wayBytes.assign(parts.size(), {});
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    encoding.wayBytes[p].assign(parts[p].ways.size(), UINT64_MAX);
   }
-  const std::size_t trials = TrialCount(encoding.parts);
+  const std::size_t trials = TrialCount(parts);
   for (std::size_t t = 0; t < trials; ++t) {
-    encoding.script = Compose(encoding.parts, TrialWays(encoding.parts, t));
-    WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding,
-               t == 0 ? encoding.smallest : encoding.trial);
+    encoding.script = Compose(parts, TrialWays(parts, t));
     MemoryDestination& written = t == 0 ? encoding.smallest : encoding.trial;
+    WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding, written);
     if (ScanBytes(written.Data(), written.Size(), encoding.scanBytes)) {
       std::size_t scan = 0;
-      for (std::size_t p = 0; p < encoding.parts.size(); ++p) {
-        const std::size_t way = std::min(t, encoding.parts[p].ways.size() - 1);
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::size_t way = std::min(t, parts[p].ways.size() - 1);
         std::uint64_t sum = 0;
-        for (std::size_t s = 0; s < encoding.parts[p].ways[way].size(); ++s) {
+        for (std::size_t s = 0; s < parts[p].ways[way].size(); ++s) {
           sum += encoding.scanBytes[scan++];
         }
         encoding.wayBytes[p][way] = sum;
@@ -201,30 +197,60 @@ Failure Encode(Encoding& encoding) {
     if (t > 0 && encoding.trial.Size() < encoding.smallest.Size())
       encoding.smallest.Swap(encoding.trial);
   }
-  // Each part's smallest way; written unless some trial already sent every part that way.
-  encoding.chosen.assign(encoding.parts.size(), 0);
-  for (std::size_t p = 0; p < encoding.parts.size(); ++p) {
+  encoding.chosen.assign(parts.size(), 0);
+  for (std::size_t p = 0; p < parts.size(); ++p) {
     const std::vector<std::uint64_t>& bytes = encoding.wayBytes[p];
     for (std::size_t w = 0; w < bytes.size(); ++w) {
       if (bytes[w] < bytes[encoding.chosen[p]]) encoding.chosen[p] = w;
     }
   }
-  bool tried = false;
   for (std::size_t t = 0; t < trials; ++t) {
-    tried = tried || TrialWays(encoding.parts, t) == encoding.chosen;
+    if (TrialWays(parts, t) == encoding.chosen) return;
   }
-  if (!tried) {
-    encoding.script = Compose(encoding.parts, encoding.chosen);
-    WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding, encoding.trial);
-    if (encoding.trial.Size() < encoding.smallest.Size()) encoding.smallest.Swap(encoding.trial);
+  encoding.script = Compose(parts, encoding.chosen);
+  KeepIfSmaller(encoding, compressor);
+}
+
+// A progressive file repeats its Huffman tables and scan headers for every scan, which only the
+// smallest pictures feel: for those, one sequential scan may take fewer bytes, unless it is
+// known to take more.
+void TrySequential(Encoding& encoding, jpeg_compress_struct& compressor) {
+  const std::size_t smallest = encoding.smallest.Size();
+  if (smallest >= kSequentialMayWin ||
+      SequentialBytesAtLeast(encoding.planes, encoding.acCounts,
+                             BytesBeforeTables(encoding.smallest.Data(), smallest)) >= smallest) {
+    return;
   }
-  // A progressive file repeats its Huffman tables and scan headers for every scan, which only the
-  // smallest pictures feel: for those, one sequential scan may take fewer bytes.
-  if (encoding.smallest.Size() < kSequentialMayWin) {
-    encoding.script.clear();
-    WriteTrial(compressor, encoding.blocks.Handles(), encoding.script, encoding, encoding.trial);
-    if (encoding.trial.Size() < encoding.smallest.Size()) encoding.smallest.Swap(encoding.trial);
+  encoding.script.clear();
+  KeepIfSmaller(encoding, compressor);
+}
+
+// Owns the compressor from creation to destruction, so a library error lands here; leaves the
+// smallest file in encoding.smallest. The steps it calls hold nothing with a destructor across a
+// library call, since the error jumps over their frames.
+Failure Encode(Encoding& encoding) {
+  jpeg_compress_struct compressor{};
+  JpegClientData client;
+  ErrorTrap trap;
+  compressor.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = TrapError;
+  trap.manager.output_message = DropMessage;
+  if (setjmp(trap.jump) != 0) {
+    const bool memory = trap.manager.msg_code == JERR_OUT_OF_MEMORY;
+    jpeg_destroy_compress(&compressor);
+    return memory ? Failure::OutOfMemory : Failure::InvalidArgument;
   }
+  jpeg_create_compress(&compressor);
+  compressor.image_width = encoding.width;
+  compressor.image_height = encoding.height;
+  compressor.input_components = encoding.planes.Components();
+  compressor.in_color_space = encoding.planes.Components() == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&compressor);
+  jpeg_set_quality(&compressor, encoding.quality, TRUE);
+  encoding.blocks.Install(compressor, client);
+  ChooseTables(encoding, compressor);
+  ChooseScans(encoding, compressor);
+  TrySequential(encoding, compressor);
   jpeg_destroy_compress(&compressor);
   return Failure::None;
 }

@@ -22,6 +22,17 @@ constexpr float kMasking = 0.3f;
 
 }  // namespace
 
+TrellisRate::TrellisRate(const CodeLengths& ac, float lambda) : lambda(lambda) {
+  const float zeroRunBits = static_cast<float>(ac[kZeroRun]);
+  for (std::size_t size = 0; size < runBits.size(); ++size) {
+    for (std::size_t run = 0; run < runBits[size].size(); ++run) {
+      runBits[size][run] = static_cast<float>(run / 16) * zeroRunBits +
+                           static_cast<float>(ac[((run % 16) << 4) | size]);
+    }
+  }
+  endOfBlockBits = static_cast<float>(ac[kEndOfBlock]);
+}
+
 namespace {
 
 // libjpeg's rounding: half a step away from zero.
@@ -38,7 +49,6 @@ void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const Tre
     for (int n = 0; n < 64; ++n) out[n] = Rounded(raw[n], 8 * quant[n]);
     return;
   }
-  const CodeLengths& bits = *rate.ac;
   // Zig-zag position k: the value in quantisation steps, its sign, and the two choices.
   float steps[64];
   int choice[64][2];
@@ -73,22 +83,19 @@ void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const Tre
   int live[64];
   int liveCount = 1;
   live[0] = 0;
-  const float zeroRunBits = static_cast<float>(bits[kZeroRun]);
   for (int k = 1; k < 64; ++k) {
     best[k] = kNever;
     if (choices[k] == 0) continue;
     for (int c = 0; c < choices[k]; ++c) {
       const int v = choice[k][c];
       const int size = MagnitudeBits(v);
+      const std::array<float, 63>& runBits = rate.runBits[static_cast<std::size_t>(size)];
       const float error = (steps[k] - static_cast<float>(v)) * (steps[k] - static_cast<float>(v));
       const float own = error + lambda * static_cast<float>(size);
       for (int i = 0; i < liveCount; ++i) {
         const int j = live[i];
-        const int run = k - j - 1;
-        const float runBits =
-            static_cast<float>(run / 16) * zeroRunBits +
-            static_cast<float>(bits[static_cast<std::size_t>(((run % 16) << 4) | size)]);
-        const float cost = best[j] + (zeroError[k - 1] - zeroError[j]) + lambda * runBits + own;
+        const float cost = best[j] + (zeroError[k - 1] - zeroError[j]) +
+                           lambda * runBits[static_cast<std::size_t>(k - j - 1)] + own;
         if (cost < best[k]) {
           best[k] = cost;
           from[k] = j;
@@ -96,12 +103,15 @@ void TrellisBlock(const std::int16_t* raw, const std::uint16_t* quant, const Tre
         }
       }
     }
+    // A value of two steps or more must stay within one of them: no later value may follow an
+    // earlier one across it as a run of zeros, nor the block end before it.
+    if (choice[k][0] >= 2) liveCount = 0;
     live[liveCount++] = k;
   }
   // Where the block ends: after the last non-zero value, with an end-of-block unless at 63.
   int last = 0;
   float total = kNever;
-  const float endBits = static_cast<float>(bits[kEndOfBlock]);
+  const float endBits = rate.endOfBlockBits;
   for (int i = 0; i < liveCount; ++i) {
     const int k = live[i];
     const float cost = best[k] + (zeroError[63] - zeroError[k]) + (k < 63 ? lambda * endBits : 0);

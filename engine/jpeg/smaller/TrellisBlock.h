@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/jpeg/smaller/HuffmanLengths.h"
@@ -7,10 +8,17 @@
 namespace dropshrink {
 
 // What the choice of a block's coefficients weighs: the bits of each AC symbol, and lambda, the
-// squared quantisation steps of error one bit is worth.
+// squared quantisation steps of error one bit is worth. Without lambda, every value is rounded.
 struct TrellisRate {
-  const CodeLengths* ac = nullptr;
+  TrellisRate() = default;
+  // The symbols' bits as `ac` gives them, worked out once for all the blocks they price.
+  TrellisRate(const CodeLengths& ac, float lambda);
+
   float lambda = 0;
+  // runBits[size][run]: the bits of a run of `run` zeros (sixteen at a time in zero-run symbols)
+  // and then a value of `size` magnitude bits.
+  std::array<std::array<float, 63>, 16> runBits{};
+  float endOfBlockBits = 0;
 };
 
 // Quantises one block (8x the orthonormal DCT, natural order) with `quant` (natural order) into
