@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libxcb1-dev
   libgtest-dev libgmock-dev
   libjpeg-turbo-progs
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
