@@ -16,11 +16,15 @@ packages=(
   dpkg-dev lintian appstream mmdebstrap
 )
 
+# A package whose triggers are still pending (another apt run is finishing) is installed and
+# usable; asking apt for it again would fail on that run's lock.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=
+  case $status in
+    "install ok installed" | "install ok triggers-pending" | "install ok triggers-awaited") ;;
+    *) missing+=("$p") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
