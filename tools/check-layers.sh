@@ -20,7 +20,9 @@ rules=(
 )
 for sub in engine/*/; do
   sub=${sub%/}
-  siblings=$(for other in engine/*/; do other=${other%/}; [[ $other != "$sub" ]] && echo -n "$other "; done)
+  # "|| echo", not "&& echo": the loop's last status is the substitution's, and under set -e a
+  # false one ended the script without a word when the last folder was the one at hand.
+  siblings=$(for other in engine/*/; do other=${other%/}; [[ $other == "$sub" ]] || echo -n "$other "; done)
   rules+=("$sub:$siblings")
 done
 
