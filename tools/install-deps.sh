@@ -9,18 +9,22 @@ packages=(
   qt6-base-dev libxcb1-dev
   libgtest-dev libgmock-dev
   libjpeg-turbo-progs
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
   dpkg-dev lintian appstream mmdebstrap
 )
 
+# A package whose triggers are still pending (another apt run is finishing) is installed and
+# usable; asking apt for it again would fail on that run's lock.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=
+  case $status in
+    "install ok installed" | "install ok triggers-pending" | "install ok triggers-awaited") ;;
+    *) missing+=("$p") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Builds the Debian package dropshrink_<version>_<arch>.deb into the top folder: both programs
-# in a Release build of their own (build-package/, no tests), with Debian's hardening flags,
-# packed by CPack from the install rules. Its Depends line is computed by dpkg-shlibdeps.
+# in a Release build with Debian's hardening flags (tools/package-config.sh), packed by CPack
+# from the install rules. Its Depends line is computed by dpkg-shlibdeps.
 # Prints the package's path last.
+#
+# usage: package.sh [BUILD_DIR]
+# Without BUILD_DIR the build is build-package/, of its own and without tests. With it, that
+# build is reused (tools/test.sh passes its Release build): it is configured with the package's
+# arguments, which changes nothing in a build already made with them, and keeps its own options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+source tools/package-config.sh
 
-build=build-package
-# The flags Debian builds its own packages with: stack protector, fortified functions,
-# read-only relocations bound at start-up.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROPSHRINK_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_C_FLAGS="$cflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+if [ $# -eq 0 ]; then
+  build=build-package
+  cmake -S . -B "$build" "${package_config[@]}" -DDROPSHRINK_TESTS=OFF >/dev/null
+else
+  build=$1
+  cmake -S . -B "$build" "${package_config[@]}" >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target dropshrink dropshrink-cli
 
 rm -rf "$build/package"
