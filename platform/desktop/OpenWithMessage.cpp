@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kMagic = "DSOW";
+constexpr std::size_t kNumberSize = 4;
 
 void AppendNumber(std::string& bytes, std::uint32_t number) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -13,19 +14,13 @@ void AppendNumber(std::string& bytes, std::uint32_t number) {
   }
 }
 
-// The 32-bit number at `at`; false when fewer than four bytes are left.
-bool ReadNumber(std::string_view bytes, std::size_t& at, std::uint32_t& number) {
-  if (bytes.size() - at < 4) return false;
-  number = 0;
-  for (int i = 3; i >= 0; --i) {
-    number = (number << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+// The 32-bit number at `at`, which the caller has checked holds four bytes.
+std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
+  std::uint32_t number = 0;
+  for (std::size_t i = kNumberSize; i-- > 0;) {
+    number = (number << 8) | static_cast<unsigned char>(bytes[at + i]);
   }
-  at += 4;
-  return true;
-}
-
-OpenWithRequest Invalid(std::string fault) {
-  return {.state = OpenWithRequest::State::Invalid, .paths = {}, .fault = std::move(fault)};
+  return number;
 }
 
 }  // namespace
@@ -40,31 +35,65 @@ std::string EncodeOpenWith(const std::vector<std::string>& paths) {
   return bytes;
 }
 
-OpenWithRequest DecodeOpenWith(std::string_view bytes) {
-  if (bytes.substr(0, kMagic.size()) != kMagic.substr(0, bytes.size())) {
-    return Invalid("not an Open With request");
-  }
-  std::size_t at = kMagic.size();
-  std::uint32_t count = 0;
-  if (bytes.size() < at || !ReadNumber(bytes, at, count)) return {};
-  if (count > kMaxOpenWithPaths) return Invalid("too many paths");
-  OpenWithRequest request;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t length = 0;
-    if (!ReadNumber(bytes, at, length)) return {};
-    if (length == 0 || length > kMaxOpenWithPath) return Invalid("a path of a wrong length");
-    if (bytes.size() - at < length) return {};
-    std::string path(bytes.substr(at, length));
-    at += length;
-    if (path.front() != '/' || path.find('\0') != std::string::npos ||
-        path.find("\r\n") != std::string::npos) {
-      return Invalid("a path that is not absolute or cannot be dropped");
+OpenWithReader::State OpenWithReader::Fail(std::string fault) {
+  fault_ = std::move(fault);
+  paths_.clear();
+  pending_.clear();
+  return state_ = State::Invalid;
+}
+
+bool OpenWithReader::ReadNext(std::size_t& at) {
+  const std::string_view bytes(pending_);
+  if (!counted_) {
+    if (bytes.size() - at < kMagic.size() + kNumberSize) return false;
+    if (bytes.substr(at, kMagic.size()) != kMagic) {
+      Fail("not an Open With request");
+      return false;
     }
-    request.paths.push_back(std::move(path));
+    count_ = NumberAt(bytes, at + kMagic.size());
+    // Every path takes its length and at least one byte.
+    if (count_ > (kMaxOpenWithRequest - kMagic.size() - kNumberSize) / (kNumberSize + 1)) {
+      Fail("too many paths");
+      return false;
+    }
+    counted_ = true;
+    at += kMagic.size() + kNumberSize;
+    return true;
   }
-  if (at != bytes.size()) return Invalid("bytes after the paths");
-  request.state = OpenWithRequest::State::Complete;
-  return request;
+  if (bytes.size() - at < kNumberSize) return false;
+  const std::uint32_t length = NumberAt(bytes, at);
+  if (length == 0 || length > kMaxOpenWithPath) {
+    Fail("a path of a wrong length");
+    return false;
+  }
+  if (bytes.size() - at - kNumberSize < length) return false;
+  const std::string_view path = bytes.substr(at + kNumberSize, length);
+  if (path.front() != '/' || path.find('\0') != std::string_view::npos) {
+    Fail("a path that is not absolute or holds a NUL");
+    return false;
+  }
+  paths_.emplace_back(path);
+  at += kNumberSize + length;
+  return true;
+}
+
+OpenWithReader::State OpenWithReader::Feed(std::string_view bytes) {
+  if (state_ == State::Invalid) return state_;
+  if (bytes.empty()) return state_;
+  if (state_ == State::Complete) return Fail("bytes after the paths");
+  if (bytes.size() > kMaxOpenWithRequest - received_) return Fail("the request is too large");
+  received_ += bytes.size();
+  pending_.append(bytes);
+  std::size_t at = 0;
+  while (!(counted_ && paths_.size() == count_) && ReadNext(at)) {
+  }
+  if (state_ == State::Invalid) return state_;
+  pending_.erase(0, at);
+  if (counted_ && paths_.size() == count_) {
+    if (!pending_.empty()) return Fail("bytes after the paths");
+    state_ = State::Complete;
+  }
+  return state_;
 }
 
 std::string EncodeOpenWithAnswer(bool taken, std::string_view why) {

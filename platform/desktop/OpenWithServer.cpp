@@ -45,30 +45,25 @@ std::string OpenWithServer::Fault() const {
 void OpenWithServer::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    auto received = std::make_shared<std::string>();
+    auto reader = std::make_shared<OpenWithReader>();
     auto* deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, socket,
                      [socket] { Answer(socket, false, "the request did not come in time"); });
     deadline->start(kRequestDeadlineMs);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received, deadline] {
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader, deadline] {
       const QByteArray bytes = socket->readAll();
-      if (received->size() + static_cast<std::size_t>(bytes.size()) > kMaxOpenWithRequest) {
-        deadline->stop();
-        Answer(socket, false, "the request is too large");
-        return;
-      }
-      received->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      const OpenWithRequest request = DecodeOpenWith(*received);
-      if (request.state == OpenWithRequest::State::Incomplete) return;
+      const OpenWithReader::State state =
+          reader->Feed({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+      if (state == OpenWithReader::State::Incomplete) return;
       deadline->stop();
       // Read no further: one request per connection.
       QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-      if (request.state == OpenWithRequest::State::Invalid) {
-        Answer(socket, false, "the request is broken: " + request.fault);
+      if (state == OpenWithReader::State::Invalid) {
+        Answer(socket, false, "the request is broken: " + reader->Fault());
         return;
       }
-      const std::optional<std::string> refused = take_(request.paths);
+      const std::optional<std::string> refused = take_(reader->Paths());
       Answer(socket, !refused, refused.value_or(""));
     });
   }

@@ -1,4 +1,5 @@
-// What a later `dropshrink PATH...` sends the running window: read back, and refused when broken.
+// What a later `dropshrink PATH...` sends the running window: read back whole however it is cut
+// into pieces, and refused when broken.
 #include "platform/desktop/OpenWithMessage.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,56 @@
 
 namespace {
 
-using platform::DecodeOpenWith;
-using State = platform::OpenWithRequest::State;
+using platform::OpenWithReader;
+using State = OpenWithReader::State;
 
 std::string Number(std::uint32_t n) {
   return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF),
           static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 24 & 0xFF)};
 }
 
-TEST(OpenWithMessageTest, PathsComeBackWholeAndEveryShorterPrefixIsIncomplete) {
-  const std::vector<std::string> paths = {"/home/ann/旅行 1.jpg", "/tmp/a b/c.png", "/x"};
-  const std::string bytes = platform::EncodeOpenWith(paths);
-  const platform::OpenWithRequest whole = DecodeOpenWith(bytes);
-  ASSERT_EQ(whole.state, State::Complete);
-  EXPECT_EQ(whole.paths, paths);
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    EXPECT_EQ(DecodeOpenWith(bytes.substr(0, size)).state, State::Incomplete) << size;
+// Reads the bytes fed in pieces of `piece` bytes.
+OpenWithReader ReadInPieces(const std::string& bytes, std::size_t piece) {
+  OpenWithReader reader;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    reader.Feed(std::string_view(bytes).substr(at, piece));
   }
-  EXPECT_EQ(DecodeOpenWith(platform::EncodeOpenWith({})).state, State::Complete)
+  return reader;
+}
+
+TEST(OpenWithMessageTest, AwkwardPathsComeBackWholeInAnyPieces) {
+  const std::vector<std::string> paths = {
+      "/home/ann/旅行 1.jpg",
+      "/tmp/cr\r\nlf.jpg",
+      "/tmp/lf\n.jpg",
+      "/tmp/cr\r.jpg",
+      "/tmp/caf\xE9.jpg",
+      "/tmp/\xFF\xFE",
+      "/x",
+  };
+  const std::string bytes = platform::EncodeOpenWith(paths);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, bytes.size()}) {
+    const OpenWithReader reader = ReadInPieces(bytes, piece);
+    EXPECT_EQ(reader.Current(), State::Complete) << piece;
+    EXPECT_EQ(reader.Paths(), paths) << piece;
+  }
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    OpenWithReader reader;
+    EXPECT_EQ(reader.Feed(std::string_view(bytes).substr(0, size)), State::Incomplete) << size;
+  }
+  OpenWithReader none;
+  EXPECT_EQ(none.Feed(platform::EncodeOpenWith({})), State::Complete)
       << "no paths: bring the window up";
+}
+
+TEST(OpenWithMessageTest, TwentyThousandPathsInSocketSizedPieces) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20000; ++i) {
+    paths.push_back("/home/ann/Pictures/holiday/" + std::to_string(i) + " photo.jpg");
+  }
+  const OpenWithReader reader = ReadInPieces(platform::EncodeOpenWith(paths), 65536);
+  EXPECT_EQ(reader.Current(), State::Complete);
+  EXPECT_EQ(reader.Paths(), paths);
 }
 
 TEST(OpenWithMessageTest, BrokenRequestsAreRefused) {
@@ -36,21 +68,25 @@ TEST(OpenWithMessageTest, BrokenRequestsAreRefused) {
     std::string bytes;
   } cases[] = {
       {"another magic", "HTTP" + Number(0)},
-      {"too many paths", "DSOW" + Number(10001)},
-      {"a count near 2^32", "DSOW" + Number(0xFFFFFFFF)},
+      {"a count no request within the bound can hold", "DSOW" + Number(0xFFFFFFFF)},
       {"an empty path", one + Number(0)},
       {"a path longer than the bound", one + Number(4097) + std::string(4097, 'a')},
       {"a length near 2^32", one + Number(0xFFFFFFF0) + "/a"},
       {"a relative path", one + Number(5) + "a.jpg"},
       {"a NUL inside", one + Number(3) + std::string("/a\0", 3)},
-      {"a line break that would split the item", one + Number(5) + "/a\r\nb"},
       {"bytes after the paths", one + Number(2) + "/a" + "x"},
   };
   for (const auto& c : cases) {
-    const platform::OpenWithRequest request = DecodeOpenWith(c.bytes);
-    EXPECT_EQ(request.state, State::Invalid) << c.name;
-    EXPECT_FALSE(request.fault.empty()) << c.name;
+    for (const std::size_t piece : {std::size_t{1}, c.bytes.size()}) {
+      const OpenWithReader reader = ReadInPieces(c.bytes, piece);
+      EXPECT_EQ(reader.Current(), State::Invalid) << c.name << ", pieces of " << piece;
+      EXPECT_FALSE(reader.Fault().empty()) << c.name;
+      EXPECT_TRUE(reader.Paths().empty()) << c.name;
+    }
   }
+  OpenWithReader late;
+  late.Feed(one + Number(2) + "/a");
+  EXPECT_EQ(late.Feed("x"), State::Invalid) << "bytes in a later piece after a complete request";
 }
 
 TEST(OpenWithMessageTest, AnswersAreBoundedAndTellTakenFromRefused) {
