@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DroppedItems.h"
@@ -12,7 +15,6 @@
 #include "app/StatusView.h"
 #include "app/WindowObjects.h"
 #include "batch/Plan.h"
-#include "batch/Quote.h"
 #include "platform/files/FreeMemory.h"
 #include "platform/window/TextList.h"
 #include "platform/window/WindowHost.h"
@@ -21,32 +23,53 @@
 namespace app {
 namespace {
 
-using Clock = DropSession::Clock;
-
 constexpr std::chrono::milliseconds kDoneShownFor{1500};
-constexpr std::chrono::milliseconds kBusyShownFor{4000};
 
 void ShowProgress(std::size_t done) {
   DropSession& drops = Objects().drops;
   drops.ShowingDone(done);
-  ShowStatusImage(ProgressPicture(done, drops.Batch()->Total(), drops.ShowsRefused(Clock::now())));
+  ShowStatusImage(ProgressPicture(done, drops.Batch()->Total(), drops.Waiting()));
 }
 
 void OnBatchProgress(std::size_t done) {
   ShowProgress(done);
 }
 
-// A drop whose items cannot give a single picture: its outcome at once, with nothing to ask.
-bool NothingToConvert(const std::vector<std::string>& items) {
-  const dropshrink::batch::Plan plan =
-      dropshrink::batch::MakePlan({.paths = items, .outputFolder = {}, .dropped = true});
-  return std::ranges::none_of(plan.jobs, [](const dropshrink::batch::Job& job) {
+using Drops = std::vector<std::vector<std::string>>;
+
+// The jobs of the drops, each planned as a drop of its own, in order, into one batch.
+std::vector<dropshrink::batch::Job> PlanDrops(const Drops& drops, const std::string& outputFolder,
+                                              bool keepExisting) {
+  std::vector<dropshrink::batch::Job> jobs;
+  for (const std::vector<std::string>& items : drops) {
+    std::vector<dropshrink::batch::Job> planned =
+        dropshrink::batch::MakePlan({.paths = items,
+                                     .outputFolder = outputFolder,
+                                     .dropped = true,
+                                     .keepExisting = keepExisting})
+            .jobs;
+    jobs.insert(jobs.end(), std::make_move_iterator(planned.begin()),
+                std::make_move_iterator(planned.end()));
+  }
+  return jobs;
+}
+
+// Drops whose items cannot give a single picture: their outcome at once, with nothing to ask.
+bool NothingToConvert(const Drops& drops) {
+  return std::ranges::none_of(PlanDrops(drops, {}, false), [](const dropshrink::batch::Job& job) {
     return job.verdict == dropshrink::batch::Verdict::Pending;
   });
 }
 
+// Items that came during a drop are dropped together once it has ended, as a drop of their own
+// with the settings of that moment. Posted, so that the ended drop's outcome is on show first.
+void StartWaitingLater() {
+  if (Objects().drops.Waiting() > 0) platform::PostTask(StartWaiting);
+}
+
 void OnBatchFinished() {
   DropSession& drops = Objects().drops;
+  StartWaitingLater();
   const DropSession::Finished finished = drops.Finish();
   platform::GiveBackFreeMemory();
   const dropshrink::batch::BatchOutcome& outcome = finished.outcome;
@@ -71,14 +94,7 @@ void OnBatchFinished() {
                   : NotConvertedPicture(outcome.notConverted.size(), sizes));
 }
 
-}  // namespace
-
-void OnFilesDropped(std::string& dropped) {
-  const std::vector<std::string> items = DroppedItems(dropped);
-  if (DropUnderWay()) {
-    RefuseDrop(items);
-    return;
-  }
+void StartDrop(const Drops& drops) {
   Objects().drops.BeginDrop();
   TakeOutcomeAway();
   // What an earlier drop did not convert is no longer news.
@@ -87,22 +103,39 @@ void OnFilesDropped(std::string& dropped) {
   // Taken now: a change in the menu holds from the next drop on.
   const dropshrink::batch::Settings settings = Objects().settings;
   std::string outputFolder;
-  if (!settings.besideSource && !NothingToConvert(items)) {
+  if (!settings.besideSource && !NothingToConvert(drops)) {
     Objects().drops.ChoosingDestination(true);
     outputFolder = ChooseDestination();
     Objects().drops.ChoosingDestination(false);
-    // Cancelling the browser ends the drop: there is nowhere to write to.
-    if (outputFolder.empty()) return;
+    // Cancelling the browser ends the drop: there is nowhere to write to. What came meanwhile
+    // is a drop of its own, which asks again.
+    if (outputFolder.empty()) {
+      StartWaitingLater();
+      return;
+    }
   }
 
-  DropSession& drops = Objects().drops;
-  drops.Start(dropshrink::batch::MakePlan({.paths = items,
-                                           .outputFolder = outputFolder,
-                                           .dropped = true,
-                                           .keepExisting = settings.keepExisting})
-                  .jobs,
-              settings, WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
+  Objects().drops.Start(PlanDrops(drops, outputFolder, settings.keepExisting), settings,
+                        WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
   ShowProgress(0);
+}
+
+}  // namespace
+
+void OnFilesDropped(std::string& dropped) {
+  TakeItems(DroppedItems(dropped));
+  StartWaiting();
+}
+
+void TakeItems(std::vector<std::string> items) {
+  DropSession& drops = Objects().drops;
+  drops.Wait(std::move(items));
+  if (drops.Running()) ShowProgress(drops.ShownDone());
+}
+
+void StartWaiting() {
+  if (!WindowObjectsAlive() || DropUnderWay() || Objects().drops.Waiting() == 0) return;
+  StartDrop(Objects().drops.TakeWaiting());
 }
 
 bool BatchRunning() {
@@ -113,27 +146,13 @@ bool DropUnderWay() {
   return WindowObjectsAlive() && Objects().drops.UnderWay();
 }
 
-void RefuseDrop(const std::vector<std::string>& items) {
-  for (const std::string& item : items) {
-    std::fprintf(stderr, "dropshrink: not taken, a drop is under way: %s\n",
-                 dropshrink::batch::Quote(item).c_str());
-  }
-  // While the destination is asked for, the folder dialog is in front and says enough.
-  if (!BatchRunning()) return;
-  Objects().drops.RefusedUntil(Clock::now() + kBusyShownFor);
-  ShowProgress(Objects().drops.ShownDone());
-  platform::PostTask(
-      [drop = Objects().drops.Drops()] {
-        if (WindowObjectsAlive() && drop == Objects().drops.Drops() && BatchRunning() &&
-            !Objects().drops.ShowsRefused(Clock::now())) {
-          ShowProgress(Objects().drops.ShownDone());
-        }
-      },
-      kBusyShownFor);
-}
-
 void StopBatch() {
-  Objects().drops.Stop();
+  DropSession& drops = Objects().drops;
+  if (!drops.Running()) return;
+  if (const std::size_t waiting = drops.Waiting(); waiting > 0) {
+    std::fprintf(stderr, "dropshrink: stopped; %zu waiting item(s) not started\n", waiting);
+  }
+  drops.Stop();
 }
 
 void OnResultsClicked() {

@@ -6,19 +6,22 @@
 // What happens between a drop on MainWindow and the window being ready for the next one.
 namespace app {
 
-// The got-file handler: one path alone, or every path followed by "\r\n". Asks for the
-// destination, then starts the drop's batch and returns; the batch's end shows the outcome.
+// The got-file handler: one path alone, or every path followed by a NUL. The items are taken at
+// once; they are dropped now when no drop is under way, else once it has ended.
 void OnFilesDropped(std::string& dropped);
+// The items of one drop, which wait for the drop under way, or for StartWaiting; a running batch's
+// progress shows how many wait.
+void TakeItems(std::vector<std::string> items);
+// When no drop is under way, the waiting drops are converted together, in one batch with the
+// settings of this moment: asks for the destination, then starts the batch and returns.
+void StartWaiting();
 
 // True from the folder's choice to the batch's end; false once the exit routine has run.
 bool BatchRunning();
-// True from a drop until its batch has ended: a further drop is refused meanwhile.
+// True from a drop until its batch has ended: further items wait meanwhile.
 bool DropUnderWay();
-// A drop, or paths handed over, while one is under way: the window and standard error say that
-// the items were not taken.
-void RefuseDrop(const std::vector<std::string>& items);
-// X during a batch: no further picture is started; the ones in flight finish before the program
-// ends.
+// Escape or X during a batch: no further picture is started and the waiting items are let go,
+// counted as not started; the pictures in flight finish (before the program ends, for X).
 void StopBatch();
 // A click on the outcome of a batch that did not convert everything: the list of what was not
 // converted, and why.

@@ -1,5 +1,7 @@
 #include "app/DropSession.h"
 
+#include <iterator>
+
 #include "batch/Report.h"
 
 namespace app {
@@ -8,15 +10,35 @@ void DropSession::Start(std::vector<dropshrink::batch::Job> jobs,
                         const dropshrink::batch::Settings& settings, WindowBatch::Calls calls) {
   batch_ = std::make_unique<WindowBatch>(std::move(jobs), settings, std::move(calls));
   shownDone_ = 0;
-  busyUntil_ = {};
+}
+
+void DropSession::Wait(std::vector<std::string> items) {
+  if (items.empty()) return;
+  waitingItems_ += items.size();
+  waiting_.push_back(std::move(items));
+}
+
+std::vector<std::vector<std::string>> DropSession::TakeWaiting() {
+  waitingItems_ = 0;
+  return std::exchange(waiting_, {});
 }
 
 void DropSession::Stop() {
-  if (batch_) batch_->Stop();
+  if (!batch_) return;
+  batch_->Stop();
+  for (std::vector<std::string>& drop : TakeWaiting()) {
+    letGo_.insert(letGo_.end(), std::make_move_iterator(drop.begin()),
+                  std::make_move_iterator(drop.end()));
+  }
 }
 
 DropSession::Finished DropSession::Finish() {
-  const std::vector<dropshrink::batch::Job>& jobs = batch_->Jobs();
+  std::vector<dropshrink::batch::Job> jobs = batch_->Jobs();
+  // Waiting items a stop let go count as the batch's own pictures that it left unstarted.
+  for (std::string& item : std::exchange(letGo_, {})) {
+    dropshrink::batch::Job& job = jobs.emplace_back();
+    job.source = std::move(item);
+  }
   dropshrink::batch::Totals totals;
   for (const dropshrink::batch::Job& job : jobs) totals.Count(job);
   Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,44 +13,42 @@
 namespace app {
 
 // What the window knows of the drops it has taken: the one under way, from the destination's
-// choice through its batch to its outcome, paths handed over and not yet dropped, and what the
-// last one did not convert. It lives and dies with the window's objects, so nothing of one
+// choice through its batch to its outcome, the items that wait for it to end, and what the last
+// one did not convert. It lives and dies with the window's objects, so nothing of one
 // window's life reaches the next. Used on the user-interface thread only.
 class DropSession {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // A new drop begins; its number, counted from 1.
   unsigned BeginDrop() { return ++drops_; }
   unsigned Drops() const { return drops_; }
 
   // The folder browser is up for the destination of the drop.
   void ChoosingDestination(bool choosing) { choosing_ = choosing; }
-  // True from a drop until its batch has ended: a further drop is refused meanwhile.
+  // True from a drop until its batch has ended: a further drop waits meanwhile.
   bool UnderWay() const { return choosing_ || Running(); }
 
-  // Paths handed over by a later process, as got-file text: held until the event loop drops them.
-  void HoldHandedOver(std::string dropped) { handedOver_ = std::move(dropped); }
-  bool HoldsHandedOver() const { return handedOver_.has_value(); }
-  // The held text, which is no longer held.
-  std::optional<std::string> TakeHandedOver() { return std::exchange(handedOver_, std::nullopt); }
+  // The items of a drop or hand-over that waits, to be dropped with the others that wait, each
+  // read as its own drop (a folder alone is walked).
+  void Wait(std::vector<std::string> items);
+  // How many items wait, over all the drops.
+  std::size_t Waiting() const { return waitingItems_; }
+  // The waiting drops in the order they came, which no longer wait.
+  std::vector<std::vector<std::string>> TakeWaiting();
 
-  // Starts the drop's batch; its progress shows nothing done and no refused drop.
+  // Starts the drop's batch; its progress shows nothing done.
   void Start(std::vector<dropshrink::batch::Job> jobs, const dropshrink::batch::Settings& settings,
              WindowBatch::Calls calls);
   // True from the batch's start to its end.
   bool Running() const { return batch_ != nullptr; }
   // Null when no batch runs.
   const WindowBatch* Batch() const { return batch_.get(); }
-  // No further picture is started; the ones in flight finish.
+  // No further picture is started, the ones in flight finish, and the waiting items are let go:
+  // the batch's outcome counts them as not started.
   void Stop();
 
   // The count of pictures done that the progress shows.
   std::size_t ShownDone() const { return shownDone_; }
   void ShowingDone(std::size_t done) { shownDone_ = done; }
-  // A drop refused during the batch: the progress says so until `until`.
-  void RefusedUntil(Clock::time_point until) { busyUntil_ = until; }
-  bool ShowsRefused(Clock::time_point now) const { return now < busyUntil_; }
 
   struct Finished {
     dropshrink::batch::BatchOutcome outcome;
@@ -76,8 +72,10 @@ class DropSession {
  private:
   std::unique_ptr<WindowBatch> batch_;
   std::vector<dropshrink::batch::NotConvertedItem> notConverted_;
-  std::optional<std::string> handedOver_;
-  Clock::time_point busyUntil_;
+  std::vector<std::vector<std::string>> waiting_;
+  std::size_t waitingItems_ = 0;
+  // Waiting items let go by Stop, for the outcome.
+  std::vector<std::string> letGo_;
   std::size_t shownDone_ = 0;
   unsigned drops_ = 0;
   bool choosing_ = false;

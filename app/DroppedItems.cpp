@@ -3,7 +3,7 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kItemSeparator = "\r\n";
+constexpr char kItemSeparator = '\0';
 
 }  // namespace
 
@@ -14,7 +14,7 @@ std::vector<std::string> DroppedItems(std::string_view dropped) {
   for (std::size_t at = dropped.find(kItemSeparator); at != std::string_view::npos;
        at = dropped.find(kItemSeparator, start)) {
     items.emplace_back(dropped.substr(start, at - start));
-    start = at + kItemSeparator.size();
+    start = at + 1;
   }
   if (start < dropped.size()) items.emplace_back(dropped.substr(start));
   return items;

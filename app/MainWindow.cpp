@@ -34,6 +34,7 @@ platform::WindowDefinition MainWindowDefinition() {
                       .onLeftButtonUp = OnResultsClicked,
                       .visible = false}},
           .dropTargets = {{kDropTargetName, "拖放对象", {136, 32, 166, 62}, OnFilesDropped}},
+          .onEscape = StopBatch,
           .onContextMenu = OnMainWindowContextMenu};
 }
 

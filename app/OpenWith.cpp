@@ -22,7 +22,10 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
 std::string DroppedText(const std::vector<std::string>& items) {
   if (items.size() == 1) return items.front();
   std::string dropped;
-  for (const std::string& item : items) dropped += item + "\r\n";
+  for (const std::string& item : items) {
+    dropped += item;
+    dropped += '\0';
+  }
   return dropped;
 }
 
@@ -32,20 +35,9 @@ std::optional<std::string> TakeHandedOverPaths(const std::vector<std::string>& p
     platform::RestoreWindow(platform::GetLoadedWindow(kMainWindowName));
     return std::nullopt;
   }
-  // Taken and about to be dropped: a further hand-over waits for its turn like a drop would.
-  if (Objects().drops.HoldsHandedOver() || DropUnderWay()) {
-    RefuseDrop(paths);
-    return "the window is busy with a drop; open the pictures again when it has finished";
-  }
-  Objects().drops.HoldHandedOver(DroppedText(paths));
-  // Held by the session, not the task: the paths end with the window's objects, and no later
-  // window of the process takes them.
-  platform::PostTask([] {
-    if (!WindowObjectsAlive()) return;
-    if (std::optional<std::string> dropped = Objects().drops.TakeHandedOver()) {
-      OnFilesDropped(*dropped);
-    }
-  });
+  TakeItems(paths);
+  // Dropped from the event loop: the folder browser may open, and the answer must not wait for it.
+  platform::PostTask(StartWaiting);
   return std::nullopt;
 }
 

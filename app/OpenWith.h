@@ -13,8 +13,8 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths);
 // The got-file text a drop of the items would give.
 std::string DroppedText(const std::vector<std::string>& items);
 
-// Paths a later `dropshrink` handed over: taken as a drop of them once the event loop is free,
-// or refused, with the reason, while a drop is under way. No paths bring the window up.
+// Paths a later `dropshrink` handed over: taken at once, and dropped once the event loop is free
+// and no drop is under way. No paths bring the window up. Nullopt when taken, else why not.
 std::optional<std::string> TakeHandedOverPaths(const std::vector<std::string>& paths);
 
 }  // namespace app

@@ -54,7 +54,8 @@ enum Piece : std::size_t {
   kKilobytes,
   kMegabytes,
   kGigabytes,
-  kBusy,
+  kPlus,
+  kWaiting,
   kPieceCount,
 };
 
@@ -85,7 +86,8 @@ constexpr std::array<std::span<const std::uint8_t> (*)(), kPieceCount> kPieceByt
     resources::KBUnit,
     resources::MBUnit,
     resources::GBUnit,
-    resources::BusyText,
+    resources::PlusGlyph,
+    resources::WaitingWord,
 };
 
 // The words of the saved-sizes line that are pieces of their own.
@@ -259,7 +261,7 @@ ImageHandle WithSizes(Piece picture, std::string_view sizes) {
 
 }  // namespace
 
-platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, bool busy) {
+platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, std::size_t waiting) {
   done = std::min(done, total);
   return Compose([&](GraphicsHandle graphics, const PieceCache& pieces) {
     const std::optional<platform::Size> bar = platform::GetImagePixelSize(pieces[kBarTrack]);
@@ -272,14 +274,15 @@ platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, bool 
                                             {0, 0, fill, bar->height}) != ImagingStatus::Ok) {
       return false;
     }
-    if (busy) {
-      const ImageHandle message = pieces[kBusy];
-      return DrawLine(graphics, std::span(&message, 1), 1.0, kCountTop);
-    }
     std::vector<ImageHandle> count;
     AppendDigits(count, pieces, done);
     count.push_back(pieces[kSlash]);
     AppendDigits(count, pieces, total);
+    if (waiting > 0) {
+      count.push_back(pieces[kPlus]);
+      AppendDigits(count, pieces, waiting);
+      count.push_back(pieces[kWaiting]);
+    }
     return DrawLine(graphics, count, kCountScale, kCountTop);
   });
 }

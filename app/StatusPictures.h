@@ -19,8 +19,8 @@
 // or from y 20 over a saved-sizes line; NothingToConvertText alone from y 34; ListHintText alone
 // at full size from y 71, or from y 77 under a saved-sizes line; the saved-sizes line ("12
 // shrunk: 48.2 MB -> 6.1 MB": digits, DotGlyph, ShrunkWord, ArrowGlyph and the units) at half
-// size from y 72 under DonePicture's and DragHintPicture's ink, from y 56 under a title; BusyText
-// alone at full size from y 82, in place of the count.
+// size from y 72 under DonePicture's and DragHintPicture's ink, from y 56 under a title; after
+// the count, while items wait, "+<waiting> waiting" (PlusGlyph, digits, WaitingWord).
 // The bar: BarTrackPicture centred across the picture at y 72, and over it the left
 // width * done / total columns of BarFillPicture (rounded down).
 namespace app {
@@ -29,8 +29,8 @@ inline constexpr int kLineSpacing = 2;
 inline constexpr int kLineMaxWidth = 368;
 
 // LoadingPicture with a bar and "done / total" below its ink; done is taken as at most total.
-// While `busy`, the line under the bar says that a further drop was refused instead.
-platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, bool busy = false);
+// With items waiting for the batch, the line goes on with "+<waiting> waiting".
+platform::ImageHandle ProgressPicture(std::size_t done, std::size_t total, std::size_t waiting = 0);
 // DonePicture, and DragHintPicture, with what the batch saved under its ink: `sizes` is a
 // SavedText.
 platform::ImageHandle DoneWithSizesPicture(std::string_view sizes);

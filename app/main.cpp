@@ -77,12 +77,11 @@ int main(int argc, char** argv) {
       paths.emplace_back(argument);
     }
   }
-  const std::string folder = platform::RunningWindowFolder();
-  const std::string socket = platform::RunningWindowSocket(folder);
-  std::optional<platform::RunningWindowLock> lock = platform::RunningWindowLock::Take(folder);
-  if (!lock && !folder.empty()) {
-    const platform::HandOverReply reply =
-        platform::HandOverToRunningWindow(socket, app::AbsolutePaths(paths), kHandOverDeadline);
+  const platform::RunningWindowPlace place = platform::FindRunningWindowPlace();
+  std::optional<platform::RunningWindowLock> lock = platform::RunningWindowLock::Take(place.lock);
+  if (!lock && !place.lock.empty()) {
+    const platform::HandOverReply reply = platform::HandOverToRunningWindow(
+        place.socket, app::AbsolutePaths(paths), kHandOverDeadline);
     switch (reply.result) {
       case platform::HandOverReply::Result::Taken:
         return 0;
@@ -101,13 +100,13 @@ int main(int argc, char** argv) {
   platform::DesktopSession session(argc, argv);
   std::optional<platform::OpenWithServer> server;
   if (lock) {
-    server.emplace(socket, app::TakeHandedOverPaths);
+    server.emplace(place.socket, app::TakeHandedOverPaths);
     if (!server->Listening()) {
       std::fprintf(stderr,
                    "dropshrink: cannot listen on %s (%s): Open With opens further windows\n",
-                   socket.c_str(), server->Fault().c_str());
+                   place.socket.c_str(), server->Fault().c_str());
     }
-  } else if (folder.empty()) {
+  } else if (place.lock.empty()) {
     std::fprintf(stderr,
                  "dropshrink: no private folder for the window's socket: Open With opens further "
                  "windows\n");

@@ -43,7 +43,9 @@ std::span<const std::uint8_t> BUnit();
 std::span<const std::uint8_t> KBUnit();
 std::span<const std::uint8_t> MBUnit();
 std::span<const std::uint8_t> GBUnit();
-// "Busy: drop them again when this batch is done", in smaller letters.
-std::span<const std::uint8_t> BusyText();
+// How many items wait for the running batch, "+12 waiting": the sign before the count and the
+// word after it, which keeps its descender below the digits' band.
+std::span<const std::uint8_t> PlusGlyph();
+std::span<const std::uint8_t> WaitingWord();
 
 }  // namespace resources

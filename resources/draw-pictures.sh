@@ -126,9 +126,10 @@ piece "->" ArrowGlyph.png "$top" "$bottom" 1 10 10
 for unit in B KB MB GB; do
   piece "$unit" "${unit}Unit.png" "$top" "$bottom" 1 9
 done
-# Said while a batch runs and a further drop or Open With is refused, in smaller letters.
-piece "Busy: drop them again when this batch is done" BusyText.png \
-  $(ink_rows "Busy: drop them again when this batch is done") 2
+# How many items wait for the running batch, "+12 waiting", laid after its count; the word keeps
+# its descender below the band.
+piece + PlusGlyph.png "$top" "$bottom" 1 16 2
+piece waiting WaitingWord.png "$top" "$(ink_rows waiting | cut -d' ' -f2)" 1 9
 
 # The progress bar: an outlined track and the fill that grows inside it from the left.
 png32 "$here/BarTrackPicture.png" -size 160x8 xc:none -fill none -stroke "$ink" \

@@ -16,10 +16,7 @@ std::optional<std::string> LocalPath(const QUrl& url) {
   // Decoding the encoded form keeps a name's bytes even when they are not UTF-8.
   const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8());
   std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (!path.starts_with('/') || path.find('\0') != std::string::npos ||
-      path.find("\r\n") != std::string::npos) {
-    return std::nullopt;
-  }
+  if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }
 
@@ -32,7 +29,7 @@ std::string GotFileText(const QList<QUrl>& urls) {
   }
   if (paths.size() == 1) return paths.front();
   std::string text;
-  for (const std::string& path : paths) text.append(path).append("\r\n");
+  for (const std::string& path : paths) text.append(path).push_back('\0');
   return text;
 }
 

@@ -8,9 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -85,11 +88,48 @@ std::optional<std::string> ReadAnswer(int socket, Clock::time_point end) {
   return answer;
 }
 
+bool FitsSocketAddress(const std::string& path) {
+  return path.size() < sizeof(sockaddr_un::sun_path);
+}
+
+// The display as a part of a file name: "-" and the name with every byte but a letter, digit,
+// "_" or "-" written as "%XX", and the screen of an X display left out (":1.0" is ":1"); a name
+// that would make the path long is given by its hash instead. "" when no display is named.
+std::string DisplayPart() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') display = std::getenv("WAYLAND_DISPLAY");
+  if (display == nullptr || display[0] == '\0') return "";
+  std::string_view name(display);
+  if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+    if (const std::size_t dot = name.find('.', colon); dot != std::string_view::npos) {
+      name = name.substr(0, dot);
+    }
+  }
+  constexpr std::size_t kLongest = 32;
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string part = "-";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '_' || c == '-') {
+      part += c;
+    } else {
+      part += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (part.size() <= kLongest) return part;
+  // FNV-1a: the same name gives the same hash in every process.
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  part = "-";
+  for (int shift = 60; shift >= 0; shift -= 4) part += kHex[(hash >> shift) & 0xF];
+  return part;
+}
+
 // A connected socket, or -1 while no window listens yet.
 int Connect(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return -1;
+  if (!FitsSocketAddress(path)) return -1;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket < 0) return -1;
@@ -103,28 +143,29 @@ int Connect(const std::string& path) {
 
 }  // namespace
 
-std::string RunningWindowFolder() {
+RunningWindowPlace FindRunningWindowPlace() {
+  const std::string name = "window" + DisplayPart();
+  const auto place = [&name](const std::string& folder) {
+    return RunningWindowPlace{.lock = folder + "/" + name + ".lock",
+                              .socket = folder + "/" + name + ".socket"};
+  };
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
       runtime != nullptr && runtime[0] == '/') {
     struct stat status {};
+    const std::string folder = std::string(runtime) + "/dropshrink";
     if (::stat(runtime, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
-        (status.st_mode & 0077) == 0) {
-      const std::string folder = std::string(runtime) + "/dropshrink";
-      if (OwnPrivateFolder(folder)) return folder;
+        (status.st_mode & 0077) == 0 && FitsSocketAddress(place(folder).socket) &&
+        OwnPrivateFolder(folder)) {
+      return place(folder);
     }
   }
   const std::string folder = "/tmp/dropshrink-" + std::to_string(::getuid());
-  return OwnPrivateFolder(folder) ? folder : std::string();
+  return OwnPrivateFolder(folder) ? place(folder) : RunningWindowPlace{};
 }
 
-std::string RunningWindowSocket(const std::string& folder) {
-  return folder + "/window.socket";
-}
-
-std::optional<RunningWindowLock> RunningWindowLock::Take(const std::string& folder) {
-  if (folder.empty()) return std::nullopt;
-  const int descriptor =
-      ::open((folder + "/window.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+std::optional<RunningWindowLock> RunningWindowLock::Take(const std::string& lockPath) {
+  if (lockPath.empty()) return std::nullopt;
+  const int descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (descriptor < 0) return std::nullopt;
   if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     ::close(descriptor);
@@ -143,6 +184,9 @@ RunningWindowLock::~RunningWindowLock() {
 HandOverReply HandOverToRunningWindow(const std::string& socketPath,
                                       const std::vector<std::string>& paths,
                                       std::chrono::milliseconds deadline) {
+  if (!FitsSocketAddress(socketPath)) {
+    return {.result = HandOverReply::Result::NoAnswer, .why = "its socket's path is too long"};
+  }
   const Clock::time_point end = Clock::now() + deadline;
   int connected = Connect(socketPath);
   // The window holding the lock may not listen yet: it is starting.

@@ -27,7 +27,6 @@ struct Host {
   std::vector<WindowHandle> modal;
   WindowHandle startup = 0;
   std::function<void()> exitRoutine;
-  bool dropping = false;
 };
 
 Host& TheHost() {
@@ -77,16 +76,16 @@ void Forget(WindowHandle window) {
 void DeliverDrop(WindowHandle window, std::string& text) {
   Host& host = TheHost();
   const auto found = host.dropWindows.find(window);
-  if (found == host.dropWindows.end() || host.dropping ||
+  // A drop while a handler runs (its folder dialog is open) reaches the handler too, which queues
+  // it.
+  if (found == host.dropWindows.end() ||
       (GetWindowStyle(window, StyleField::ExStyle) & kExStyleAcceptFiles) == 0)
     return;
   // The handler may destroy the window and with it the definition it came from.
   const auto handler =
       host.windows.at(found->second.owner).dropTargets[found->second.index].onFilesDropped;
   if (!handler) return;
-  host.dropping = true;
   handler(text);
-  host.dropping = false;
 }
 
 MessageResult HostWindowProcedure(WindowHandle window, Message message, WParam wParam,

@@ -67,17 +67,16 @@ void RecordingPresenter::Present(platform::WindowHandle window, const platform::
     if (IsStatus(known, knownPixels, pixels)) name = known;
   }
   if (const app::WindowBatch* batch = app::Objects().drops.Batch(); name == "other" && batch) {
-    // A progress picture, told by drawing each count it may show.
+    // A progress picture, told by drawing each count it may show with the items waiting now.
     const std::size_t total = batch->Total();
+    const std::size_t waiting = app::Objects().drops.Waiting();
     for (std::size_t done = 0; done <= total && name == "other"; ++done) {
-      for (const bool busy : {false, true}) {
-        const platform::ImageHandle drawn = app::ProgressPicture(done, total, busy);
-        if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {
-          name =
-              (busy ? "Busy " : "Progress ") + std::to_string(done) + "/" + std::to_string(total);
-        }
-        platform::DisposeImage(drawn);
+      const platform::ImageHandle drawn = app::ProgressPicture(done, total, waiting);
+      if (platform::ReadPicture(drawn).value_or(platform::Picture{}).pixels == pixels) {
+        name = "Progress " + std::to_string(done) + "/" + std::to_string(total);
+        if (waiting > 0) name += " +" + std::to_string(waiting);
       }
+      platform::DisposeImage(drawn);
     }
   }
   statuses.push_back({name, std::chrono::steady_clock::now()});

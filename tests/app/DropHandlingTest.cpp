@@ -4,8 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "AppTestSupport.h"
+#include "app/DropFlow.h"
+#include "app/OpenWith.h"
+#include "app/WindowObjects.h"
+#include "platform/window/WindowConstants.h"
+#include "platform/window/WindowHost.h"
 #include "platform/window/WindowTable.h"
 #include "tests/support/Files.h"
 
@@ -96,8 +102,8 @@ TEST_F(DropHandlingTest, SeveralItemsAreConvertedButFoldersAmongThemAreNotWalked
   fs::create_directory(in_ / "folder");
   CopySample("colour-jpeg.jpg", in_ / "folder" / "inner.jpg");
 
-  Drop((in_ / "a.jpg").string() + "\r\n" + (in_ / "folder").string() + "\r\n" +
-       (in_ / "b b.bmp").string() + "\r\n");
+  Drop(app::DroppedText(
+      {(in_ / "a.jpg").string(), (in_ / "folder").string(), (in_ / "b b.bmp").string()}));
 
   EXPECT_EQ(FilesIn(out_), (Names{"a_压缩.jpg", "b b_压缩.jpg"}));
 }
@@ -134,9 +140,10 @@ TEST_F(DropHandlingTest, CancelConvertsNothingAndLeavesTheDragHint) {
 
 TEST_F(DropHandlingTest, BadDropsConvertWhatTheyCan) {
   CopySample("colour-jpeg.jpg", in_ / "-x\ny 照片.jpg");
-  std::string many;
+  std::vector<std::string> gone;
   for (int i = 0; i < 10000; ++i)
-    many += (in_ / ("gone-" + std::to_string(i) + ".jpg")).string() + "\r\n";
+    gone.push_back((in_ / ("gone-" + std::to_string(i) + ".jpg")).string());
+  const std::string many = app::DroppedText(gone);
   const std::string drops[] = {
       (in_ / "gone.jpg").string(),
       (in_ / "gone-folder").string(),
@@ -151,15 +158,72 @@ TEST_F(DropHandlingTest, BadDropsConvertWhatTheyCan) {
   EXPECT_EQ(StatusNames().back(), "DragHint");
 }
 
-TEST_F(DropHandlingTest, ADropWhileADropIsHandledIsRefused) {
-  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
-  CopySample("colour-jpeg.jpg", in_ / "b.jpg");
-  browser_.whileOpen = [this] { Drop((in_ / "b.jpg").string()); };
+// Names with line breaks and bytes that are not UTF-8 stay whole from the drop to the output.
+TEST_F(DropHandlingTest, AwkwardNamesAreConvertedWhole) {
+  const Names names = {"cr\r\nlf.jpg", "lf\n.jpg", "caf\xE9.jpg"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    CopySample("colour-jpeg.jpg", in_ / name);
+    paths.push_back((in_ / name).string());
+  }
+  Drop(app::DroppedText(paths));
+  EXPECT_EQ(FilesIn(out_), (Names{"caf\xE9_压缩.jpg", "cr\r\nlf_压缩.jpg", "lf\n_压缩.jpg"}));
+  EXPECT_EQ(StatusNames().back(), "Done");
+}
 
-  Drop((in_ / "a.jpg").string());
+// A drop while the folder is being chosen, and drops and hand-overs during the batch, wait; each
+// waiting drop keeps its meaning (a folder alone is walked) and all are converted together once
+// the batch has ended, into a folder chosen for them.
+TEST_F(DropHandlingTest, DropsDuringADropWaitAndAreConvertedAfterIt) {
+  for (int i = 0; i < 8; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
+  const fs::path later = home_.Path() / "later";
+  fs::create_directory(later);
+  CopySample("colour-jpeg.jpg", later / "dropped.jpg");
+  CopySample("palette-png.png", later / "handed.png");
+  fs::create_directory(later / "folder");
+  CopySample("colour-bmp.bmp", later / "folder" / "walked.bmp");
+  const fs::path laterOut = home_.Path() / "later out";
+  fs::create_directory(laterOut);
+  bool droppedWhileOpen = false;
+  browser_.whileOpen = [&] {
+    if (std::exchange(droppedWhileOpen, true)) return;
+    presenter_.Drop(main_, (later / "dropped.jpg").string());
+  };
 
-  EXPECT_EQ(browser_.asked.size(), 1u);
-  EXPECT_EQ(FilesIn(out_), Names{"a_压缩.jpg"});
+  presenter_.Drop(main_, in_.string());
+  ASSERT_TRUE(app::BatchRunning());
+  EXPECT_EQ(StatusNames().back(), "Progress 0/8 +1");
+  ASSERT_EQ(app::TakeHandedOverPaths({(later / "handed.png").string()}), std::nullopt);
+  presenter_.Drop(main_, (later / "folder").string());
+  EXPECT_EQ(StatusNames().back(), "Progress 0/8 +3");
+  browser_.answer = laterOut.string();
+  presenter_.RunUntil([&] { return browser_.asked.size() == 2 && !app::BatchRunning(); });
+
+  EXPECT_EQ(FilesIn(out_).size(), 8u);
+  EXPECT_EQ(FilesIn(laterOut), (Names{"dropped_压缩.jpg", "handed_压缩.jpg", "walked_压缩.jpg"}));
+  EXPECT_EQ(StatusNames().back(), "Done");
+  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+}
+
+// Escape stops the batch and lets the waiting items go: the outcome counts them as not started.
+TEST_F(DropHandlingTest, EscapeStopsTheBatchAndTheWaitingItemsAreNotStarted) {
+  for (int i = 0; i < 40; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
+  CopySample("colour-jpeg.jpg", home_.Path() / "late.jpg");
+  presenter_.Drop(main_, in_.string());
+  presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
+  ::testing::internal::CaptureStderr();
+  platform::SendMessage(main_, platform::kMessageKeyDown, platform::kKeyEscape, 0);
+  FinishBatch();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_LT(FilesIn(out_).size(), 40u);
+  EXPECT_EQ(browser_.asked.size(), 1u) << "nothing waits any more";
+  EXPECT_NE(said.find("1 waiting item(s) not started"), std::string::npos) << said;
+  const auto& notConverted = app::Objects().drops.NotConverted();
+  ASSERT_FALSE(notConverted.empty());
+  EXPECT_EQ(notConverted.back().source, (home_.Path() / "late.jpg").string());
+  EXPECT_EQ(notConverted.back().reason, "not started, the batch was stopped");
+  EXPECT_TRUE(platform::IsWindow(main_));
 }
 
 }  // namespace

@@ -157,24 +157,6 @@ TEST_F(DropOutcomeTest, AFolderDroppedTwiceIntoItselfIsNotShrunkTwice) {
   EXPECT_EQ(StatusNames().back(), "Done") << "the output was left out, not counted as a failure";
 }
 
-// A drop during a batch lands and is refused with a word in the window, never held for later.
-TEST_F(DropOutcomeTest, ADropWhileABatchRunsIsRefusedInTheWindow) {
-  for (int i = 0; i < 8; ++i) CopySample("colour-jpeg.jpg", in_ / (std::to_string(i) + ".jpg"));
-  CopySample("colour-jpeg.jpg", home_.Path() / "late.jpg");
-  // The batch cannot end before the event loop runs: it hears of its end through the loop.
-  presenter_.Drop(main_, in_.string());
-  ASSERT_TRUE(app::BatchRunning());
-  EXPECT_TRUE(AcceptsDrops());
-  presenter_.Drop(main_, (home_.Path() / "late.jpg").string());
-  EXPECT_TRUE(StatusNames().back().starts_with("Busy ")) << StatusNames().back();
-  FinishBatch();
-
-  EXPECT_EQ(presenter_.AbandonedLoops(), 0);
-  EXPECT_EQ(browser_.asked.size(), 1u);
-  EXPECT_EQ(FilesIn(out_).size(), 8u);
-  EXPECT_EQ(StatusNames().back(), "Done");
-}
-
 // The user-interface thread is free during a batch: Help opens and closes, and the batch goes on
 // meanwhile; "-" minimises.
 TEST_F(DropOutcomeTest, HelpAndMinimiseWorkDuringABatch) {
@@ -225,7 +207,7 @@ TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
   EXPECT_EQ(FilesIn(home_.Path()), Names{}) << "no temporary file is left";
 }
 
-// What the window holds of its drops ends with it: a life that ended with a drop refused and paths
+// What the window holds of its drops ends with it: a life that ended with a drop waiting and paths
 // handed over but not yet dropped leaves the next life in the same process as fresh as the first.
 TEST_F(DropOutcomeTest, NothingOfOneWindowsLifeReachesTheNext) {
   for (int i = 0; i < 8; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
@@ -240,7 +222,7 @@ TEST_F(DropOutcomeTest, NothingOfOneWindowsLifeReachesTheNext) {
   ::testing::internal::CaptureStderr();
   presenter_.Drop(main_, (home_.Path() / "refused.jpg").string());
   ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(StatusNames().back().starts_with("Busy ")) << StatusNames().back();
+  ASSERT_TRUE(StatusNames().back().ends_with(" +1")) << StatusNames().back();
   presenter_.Click(main_, kCloseArea);
   platform::RunMessageLoop();
   ASSERT_FALSE(app::BatchRunning());
@@ -257,7 +239,7 @@ TEST_F(DropOutcomeTest, NothingOfOneWindowsLifeReachesTheNext) {
   EXPECT_EQ(FilesIn(nextOut), Names{"next_压缩.jpg"}) << "the earlier life's paths stay behind";
   const Names statuses = StatusNames();
   ASSERT_GT(statuses.size(), statusesBefore);
-  EXPECT_EQ(statuses[statusesBefore], "Progress 0/1") << "no drop was refused in this life";
+  EXPECT_EQ(statuses[statusesBefore], "Progress 0/1") << "no drop waited in this life";
 }
 
 TEST_F(DropOutcomeTest, TheBrowserStartsWhereTheUserLastSaved) {

@@ -50,8 +50,8 @@ std::vector<std::string> Digits(std::size_t number) {
   return glyphs;
 }
 
-// convert arguments that draw the pieces as one line: side by side, 2 pixels apart, scaled by
-// `scale` or less to fit 368 pixels, centred across 400 from `top`.
+// convert arguments that draw the pieces as one line: side by side from their tops, 2 pixels apart,
+// scaled by `scale` or less to fit 368 pixels, centred across 400 from `top`.
 std::string Line(const std::vector<std::string>& pieces, double scale, int top) {
   std::string args = " \\(";
   int width = -2, height = 0;
@@ -63,7 +63,7 @@ std::string Line(const std::vector<std::string>& pieces, double scale, int top) 
   }
   const double fit = std::min(scale, 368.0 / width);
   const long w = std::lround(width * fit), h = std::lround(height * fit);
-  return args + " -background none -gravity west -splice 2x0 +append -chop 2x0 +repage" +
+  return args + " -background none -gravity northwest -splice 2x0 +append -chop 2x0 +repage" +
          " -interpolate bilinear -filter point -distort Resize " + std::to_string(w) + "x" +
          std::to_string(h) + "! \\)" + " -gravity northwest -geometry +" +
          std::to_string((400 - w) / 2) + "+" + std::to_string(top) + " -composite";
@@ -158,9 +158,14 @@ const Case kCases[] = {
        return " -size 400x100 xc:none" + Line({"Digit3Glyph", "NotConvertedText"}, 1.0, 20) +
               Line(kSizesPieces, 0.5, 56) + Line({"ListHintText"}, 1.0, 77);
      }},
-    {"BusyInPlaceOfTheCount",
-     [](std::size_t, std::size_t) { return app::ProgressPicture(17, 40, true); }, 0, 0,
-     [](std::size_t, std::size_t) { return ProgressBar(17, 40) + Line({"BusyText"}, 1.0, 82); }},
+    {"WaitingAfterTheCount",
+     [](std::size_t, std::size_t) { return app::ProgressPicture(17, 40, 12); }, 0, 0,
+     [](std::size_t, std::size_t) {
+       return ProgressBar(17, 40) +
+              Line({"Digit1Glyph", "Digit7Glyph", "SlashGlyph", "Digit4Glyph", "Digit0Glyph",
+                    "PlusGlyph", "Digit1Glyph", "Digit2Glyph", "WaitingWord"},
+                   0.5, 82);
+     }},
 };
 
 class StatusPicturesTest : public testing::TestWithParam<Case> {

@@ -153,7 +153,7 @@ TEST_F(DesktopPresenterTest, DroppedFilesReachTheHandlerAfterTheDropHasReturned)
   EXPECT_TRUE(drops_.empty()) << "the files are handled after the drop has returned";
 
   ASSERT_TRUE(WaitUntil([&] { return !drops_.empty(); }));
-  EXPECT_EQ(drops_, std::vector<std::string>{a + "\r\n" + b + "\r\n"});
+  EXPECT_EQ(drops_, std::vector<std::string>{a + '\0' + b + '\0'});
 }
 
 TEST_F(DesktopPresenterTest, DropsWithNoLocalFileOrOnNoDropTargetAreRefused) {

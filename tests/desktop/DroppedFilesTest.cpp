@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/DroppedFiles.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 QUrl Local(const char* path) {
   return QUrl::fromLocalFile(QString::fromUtf8(path));
@@ -19,12 +22,12 @@ TEST(DroppedFilesTest, LocalFilesBecomeTheGotFileText) {
   };
   const std::vector<Case> cases = {
       {"one file alone", {Local("/tmp/a.jpg")}, "/tmp/a.jpg"},
-      {"several, each ended", {Local("/a.jpg"), Local("/b")}, "/a.jpg\r\n/b\r\n"},
+      {"several, each ended", {Local("/a.jpg"), Local("/b")}, "/a.jpg\0/b\0"s},
       {"awkward names",
        {Local("/tmp/my photo.jpg"), Local("/tmp/照片.jpg"), Local("/tmp/-rf.jpg"),
-        Local("/tmp/two\nlines.jpg"), Local("/tmp/cr\r.jpg")},
-       "/tmp/my photo.jpg\r\n/tmp/照片.jpg\r\n/tmp/-rf.jpg\r\n/tmp/two\nlines.jpg\r\n"
-       "/tmp/cr\r.jpg\r\n"},
+        Local("/tmp/two\nlines.jpg"), Local("/tmp/cr\r.jpg"), QUrl("file:///tmp/a%0D%0Ab.jpg")},
+       "/tmp/my photo.jpg\0/tmp/照片.jpg\0/tmp/-rf.jpg\0/tmp/two\nlines.jpg\0"
+       "/tmp/cr\r.jpg\0/tmp/a\r\nb.jpg\0"s},
       {"percent-decoded", {QUrl("file:///tmp/a%20b%25c.jpg")}, "/tmp/a b%c.jpg"},
       {"a name that is not UTF-8 keeps its bytes",
        {QUrl("file:///tmp/caf%E9.jpg")},
@@ -35,8 +38,7 @@ TEST(DroppedFilesTest, LocalFilesBecomeTheGotFileText) {
         QUrl("ftp://example.com/c.jpg")},
        "/tmp/a.jpg"},
       {"names the text cannot carry",
-       {QUrl("file:///tmp/a%0D%0A/etc/b.jpg"), QUrl("file:///tmp/a.jpg%00.txt"),
-        QUrl("file:relative.jpg")},
+       {QUrl("file:///tmp/a.jpg%00.txt"), QUrl("file:relative.jpg")},
        ""},
       {"nothing", {}, ""},
   };
@@ -46,18 +48,13 @@ TEST(DroppedFilesTest, LocalFilesBecomeTheGotFileText) {
   }
 }
 
-TEST(DroppedFilesTest, TenThousandFilesGiveOneLineEach) {
+TEST(DroppedFilesTest, TenThousandFilesGiveOneItemEach) {
   QList<QUrl> urls;
   for (int i = 0; i < 10000; ++i) urls.push_back(Local(("/tmp/" + std::to_string(i)).c_str()));
   const std::string text = platform::GotFileText(urls);
-  EXPECT_TRUE(text.starts_with("/tmp/0\r\n/tmp/1\r\n"));
-  EXPECT_TRUE(text.ends_with("\r\n/tmp/9999\r\n"));
-  std::size_t lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-       at = text.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  EXPECT_EQ(lines, 10000u);
+  EXPECT_TRUE(text.starts_with("/tmp/0\0/tmp/1\0"s));
+  EXPECT_TRUE(text.ends_with("\0/tmp/9999\0"s));
+  EXPECT_EQ(std::ranges::count(text, '\0'), 10000);
 }
 
 }  // namespace
