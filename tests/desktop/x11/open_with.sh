@@ -3,20 +3,22 @@
 # `dropshrink FILE` hands its file to the running window and exits 0, leaving one process, whose
 # output is written and whose status then shows what was saved (judged against ImageMagick's
 # composition of the pieces in resources/) and whose standard error carries the summary line.
-# During a batch a further `dropshrink FILE` and a further drop are refused, said on standard
-# error and in the window, and nothing is lost silently. A window killed with SIGKILL leaves its
-# socket behind; the next `dropshrink FILE` opens a window of its own all the same. Every wait has
-# a deadline.
+# During a batch a further drop and two `dropshrink FILE` launched together wait: the launchers
+# exit 0 at once, and once the batch has ended the waiting files are converted, byte for byte as
+# dropshrink-cli writes them. A window killed with SIGKILL leaves its socket behind; the next
+# `dropshrink FILE` opens a window of its own all the same. A launch on a second X display opens
+# a window there; a runtime folder too long for a socket's address still finds the running window
+# at once. Every wait has a deadline.
 #
-# usage: open_with.sh DROPSHRINK DRAG_SOURCE SAMPLES RESOURCES ARTEFACTS
+# usage: open_with.sh DROPSHRINK DRAG_SOURCE CLI SAMPLES RESOURCES ARTEFACTS
 # Exits 77 (skipped) when a tool it needs is missing; tools/install-deps.sh installs them.
 set -euo pipefail
 
-if [ $# -ne 5 ]; then
-  echo "usage: open_with.sh DROPSHRINK DRAG_SOURCE SAMPLES RESOURCES ARTEFACTS" >&2
+if [ $# -ne 6 ]; then
+  echo "usage: open_with.sh DROPSHRINK DRAG_SOURCE CLI SAMPLES RESOURCES ARTEFACTS" >&2
   exit 2
 fi
-dropshrink=$1 drag_source=$2 samples=$3 resources=$4 artefacts=$5
+dropshrink=$1 drag_source=$2 cli=$3 samples=$4 resources=$5 artefacts=$6
 
 for tool in Xvfb xdotool import convert compare djpeg cjpeg; do
   if ! command -v "$tool" >/dev/null; then
@@ -156,14 +158,16 @@ summary="1 converted, 0 failed, 0 skipped; $before bytes before, $after bytes af
 wait_until 10 "the summary line on standard error" grep -qxF "$summary" "$work/window.log"
 echo "status with sizes: \"$text\", as ImageMagick draws it; summary on standard error"
 
-# 3. During a batch a further drop and a further dropshrink FILE are refused: the window says so,
-# and standard error; the second dropshrink ends with status 1 and the reason. Nothing the batch
-# held is lost, and nothing refused is converted.
+# 3. During a batch a further drop and two dropshrink FILE launched together wait: the
+# launchers exit 0 at once, and the window says how many wait. Nothing the batch held is lost;
+# once it has ended the waiting files are converted as a batch of their own, into a folder asked
+# for them, byte for byte as dropshrink-cli writes them.
 convert -size 2000x1500 -seed 7 plasma:fractal -resize '4000x3000!' ppm:- |
   cjpeg -quality 90 >"$work/photos/big 01.jpg"
 for i in $(seq -w 2 60); do cp "$work/photos/big 01.jpg" "$work/photos/big $i.jpg"; done
-mkdir -p "$work/out 2" "$work/late"
-cp "$samples/colour-jpeg.jpg" "$work/late/late.jpg"
+mkdir -p "$work/out 2" "$work/out 3" "$work/late"
+for name in late first; do cp "$samples/colour-jpeg.jpg" "$work/late/$name.jpg"; done
+cp "$samples/palette-png.png" "$work/late/second.png"
 "$drag_source" "$source_x" "$source_y" "$work/late/late.jpg" >"$work/source.log" 2>&1 &
 source=$!
 started+=("$source")
@@ -173,24 +177,30 @@ wait_until 20 "drag source on screen" has_window_of_size "$source" 120x80
 choose_folder "$work/out 2"
 first_output() { [ -n "$(find "$work/out 2" -name '*_压缩.jpg' -print -quit)" ]; }
 wait_until 30 "the batch's first output" first_output
-line_reference 1.0 82 BusyText
-expected_status "$work/busy.png" "$resources/LoadingPicture.png" "${line_args[@]}"
 drag_and_drop "$work/source.log"
-wait_until 10 "the drop's refusal on standard error" grep -qxF \
-  "dropshrink: not taken, a drop is under way: $work/late/late.jpg" "$work/window.log"
-wait_until 5 "the busy line on MainWindow" shows 360x18+20+82 "$work/busy.png" "busy band"
-cp "$work/screen.png" "$artefacts/x11-busy.png"
-refused=0
-timeout 30 "$dropshrink" "$work/late/late.jpg" >"$work/refused.log" 2>&1 || refused=$?
-[ "$refused" -eq 1 ] || fail "a hand-over during a batch ended with $refused, not 1"
-grep -qF "the running window did not take the paths: the window is busy" "$work/refused.log" ||
-  fail "the refused hand-over said: $(cat "$work/refused.log")"
-[ "$(grep -c "not taken, a drop is under way: $work/late/late.jpg" "$work/window.log")" -eq 2 ] ||
-  fail "the window did not note the refused hand-over"
+timeout 10 "$dropshrink" "$work/late/first.jpg" >"$work/first.log" 2>&1 &
+first=$!
+timeout 10 "$dropshrink" "$work/late/second.png" >"$work/second.log" 2>&1 &
+second=$!
+wait "$first" || fail "the first hand-over during a batch ended with $?, not 0"
+wait "$second" || fail "the second hand-over during a batch ended with $?, not 0"
+if [ -s "$work/first.log" ] || [ -s "$work/second.log" ]; then
+  fail "the hand-overs said: $(cat "$work/first.log" "$work/second.log")"
+fi
+grep -q '^61 converted' "$work/window.log" && fail "the batch ended before the hand-overs: too fast"
+[ "$(running_count)" -eq 1 ] || fail "$(running_count) dropshrink processes run, not one"
 wait_until 180 "the end of the batch" grep -q '^61 converted' "$work/window.log"
-[ ! -e "$work/out 2/late_压缩.jpg" ] || fail "a refused file was converted"
 [ "$(find "$work/out 2" -name '*_压缩.jpg' | wc -l)" -eq 61 ] || fail "the batch lost files"
-echo "during a batch: a drop and dropshrink FILE refused, said in the window and on standard error"
+choose_folder "$work/out 3"
+wait_until 60 "the waiting files' batch" grep -q '^3 converted' "$work/window.log"
+for name in late.jpg first.jpg second.png; do
+  rm -rf "$work/cli" && mkdir -p "$work/cli"
+  "$cli" --quiet -o "$work/cli" "$work/late/$name" || fail "dropshrink-cli $name failed"
+  output="${name%.*}_压缩.jpg"
+  cmp -s "$work/out 3/$output" "$work/cli/$output" || fail "$output differs from dropshrink-cli's"
+done
+[ "$(find "$work/out 2" -name '*_压缩.jpg' | wc -l)" -eq 61 ] || fail "waiting files went astray"
+echo "during a batch: a drop and two hand-overs waited, then converted as dropshrink-cli does"
 
 # 4. SIGKILL leaves the socket behind; the next dropshrink FILE opens a window of its own.
 kill -KILL "$app"
@@ -205,3 +215,54 @@ choose_folder "$work/out 3"
 wait_until 30 "the output of the new window" test -s "$work/out 3/late_压缩.jpg"
 [ "$(running_count)" -eq 1 ] || fail "$(running_count) dropshrink processes run, not one"
 echo "a killed window's socket: the next dropshrink opened a window of its own and converted"
+
+# 5. A launch on a second X display opens a window there, beside the first display's window.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display2" \
+  2>"$work/xvfb2.log" &
+started+=($!)
+second_display_known() { [ -n "$(tr -dc 0-9 <"$work/display2" 2>/dev/null)" ]; }
+wait_until 20 "display number from the second Xvfb" second_display_known
+display2=":$(tr -dc 0-9 <"$work/display2")"
+DISPLAY=$display2 "$dropshrink" >"$work/display2.log" 2>&1 &
+app2=$!
+started+=("$app2")
+on_display2() { DISPLAY=$display2 has_window_of_size "$app2" "$main_size"; }
+wait_until 20 "MainWindow on the second display" on_display2
+has_window_of_size "$app" "$main_size" || fail "the first display's window is gone"
+[ "$(running_count)" -eq 2 ] || fail "$(running_count) dropshrink processes run, not two"
+kill "$app2"
+wait "$app2" 2>/dev/null || true
+echo "a launch on a second display opened a window of its own there"
+
+# 6. A runtime folder whose socket path is too long for a socket's address: the running window
+# is found, and the hand-over is taken at once, not after a wait.
+kill "$app"
+wait "$app" 2>/dev/null || true
+long="$work/runtime-$(printf 'x%.0s' $(seq 120))"
+mkdir -m 700 "$long"
+XDG_RUNTIME_DIR=$long "$dropshrink" >"$work/long.log" 2>&1 &
+app=$!
+started+=("$app")
+wait_until 20 "MainWindow on screen" has_window_of_size "$app" "$main_size"
+mkdir -p "$work/out 4"
+start=$SECONDS
+XDG_RUNTIME_DIR=$long timeout 30 "$dropshrink" "$work/late/late.jpg" >"$work/long-hand.log" 2>&1 ||
+  fail "the hand-over with a long runtime folder failed: $(cat "$work/long-hand.log")"
+[ $((SECONDS - start)) -lt 5 ] || fail "the hand-over took $((SECONDS - start)) s"
+choose_folder "$work/out 4"
+wait_until 30 "the output through the long runtime folder" test -s "$work/out 4/late_压缩.jpg"
+[ "$(running_count)" -eq 1 ] || fail "$(running_count) dropshrink processes run, not one"
+echo "a runtime folder too long for a socket: the hand-over reached the running window at once"
+
+# 7. 20,000 paths in one hand-over: taken whole by the one window, none lost, no second window.
+# The files do not exist: each is named on standard error as not converted.
+mapfile -t many < <(seq -f "$work/gone/%05g gone.jpg" 0 19999)
+XDG_RUNTIME_DIR=$long timeout 30 "$dropshrink" "${many[@]}" >"$work/many.log" 2>&1 ||
+  fail "handing over 20,000 paths failed: $(cat "$work/many.log")"
+mkdir -p "$work/out 5"
+choose_folder "$work/out 5"
+wait_until 60 "the last of 20,000 paths named by the window" grep -qF "19999 gone.jpg" \
+  "$work/long.log"
+[ "$(grep -c " gone\.jpg" "$work/long.log")" -ge 20000 ] || fail "paths were lost on the way"
+[ "$(running_count)" -eq 1 ] || fail "$(running_count) dropshrink processes run, not one"
+echo "20,000 paths handed over: all reached the running window"
