@@ -207,8 +207,8 @@ TEST_F(DropOutcomeTest, XStopsTheBatchAndLeavesOnlyCompleteOutputs) {
   EXPECT_EQ(FilesIn(home_.Path()), Names{}) << "no temporary file is left";
 }
 
-// What the window holds of its drops ends with it: a life that ended with a drop waiting and paths
-// handed over but not yet dropped leaves the next life in the same process as fresh as the first.
+// What the window holds of its drops ends with it: a life that ended with a drop waiting for its
+// batch leaves the next life in the same process as fresh as the first.
 TEST_F(DropOutcomeTest, NothingOfOneWindowsLifeReachesTheNext) {
   for (int i = 0; i < 8; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
   CopySample("colour-jpeg.jpg", home_.Path() / "handed.jpg");
