@@ -17,11 +17,10 @@ void DropSession::Stop() {
 
 DropSession::Finished DropSession::Finish() {
   const std::vector<dropshrink::batch::Job>& jobs = batch_->Jobs();
-  dropshrink::batch::Totals totals;
-  for (const dropshrink::batch::Job& job : jobs) totals.Count(job);
-  Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
-                    .saved = SumSaved(jobs),
-                    .summary = dropshrink::batch::SummaryLine(totals, false)};
+  Finished finished{
+      .outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
+      .saved = SumSaved(jobs),
+      .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;
   return finished;
