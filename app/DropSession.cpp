@@ -39,11 +39,10 @@ DropSession::Finished DropSession::Finish() {
     dropshrink::batch::Job& job = jobs.emplace_back();
     job.source = std::move(item);
   }
-  dropshrink::batch::Totals totals;
-  for (const dropshrink::batch::Job& job : jobs) totals.Count(job);
-  Finished finished{.outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
-                    .saved = SumSaved(jobs),
-                    .summary = dropshrink::batch::SummaryLine(totals, false)};
+  Finished finished{
+      .outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
+      .saved = SumSaved(jobs),
+      .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;
   return finished;

@@ -28,16 +28,21 @@ SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs) {
 std::string ShortSize(std::uint64_t bytes) {
   if (bytes < 1000) return std::to_string(bytes) + " B";
   constexpr std::array<const char*, 3> kUnits = {"KB", "MB", "GB"};
-  std::uint64_t unit = 1000;
+  // The unit the target size is set in: 200 KB is 204,800 bytes.
+  constexpr std::uint64_t kStep = 1024;
+  // Tenths of the unit, rounded half up, without overflow for any byte count.
+  const auto tenths = [bytes](std::uint64_t unit) {
+    return bytes / unit * 10 + (bytes % unit * 10 + unit / 2) / unit;
+  };
+  std::uint64_t unit = kStep;
   std::size_t index = 0;
-  // Tenths of the unit, rounded; a value that rounds to 1000.0 moves up a unit.
-  std::uint64_t tenths = (bytes + unit / 20) / (unit / 10);
-  while (tenths >= 10000 && index + 1 < kUnits.size()) {
-    unit *= 1000;
+  // Four digits before the point at most: a value that rounds to 1000.0 moves up a unit.
+  while (tenths(unit) >= 10000 && index + 1 < kUnits.size()) {
+    unit *= kStep;
     ++index;
-    tenths = (bytes + unit / 20) / (unit / 10);
   }
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[index];
+  const std::uint64_t shown = tenths(unit);
+  return std::to_string(shown / 10) + "." + std::to_string(shown % 10) + " " + kUnits[index];
 }
 
 std::string SavedText(const SavedSizes& saved) {

@@ -19,7 +19,8 @@ struct SavedSizes {
 // Outputs a later picture of the batch replaced are left out, as the outcome leaves them out.
 SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs);
 
-// "48.2 MB": bytes in decimal units (B, KB, MB, GB), one decimal from KB on.
+// "48.2 MB": bytes in units of 1024 (B, KB, MB, GB), as the target size is set, one decimal
+// from KB on.
 std::string ShortSize(std::uint64_t bytes);
 // "12 shrunk: 48.2 MB -> 6.1 MB".
 std::string SavedText(const SavedSizes& saved);

@@ -2,35 +2,48 @@
 
 #include "batch/FolderWalk.h"
 #include "batch/OutputName.h"
+#include "batch/PictureFormats.h"
 #include "platform/files/Files.h"
 #include "platform/files/SubfolderListing.h"
 
 namespace dropshrink::batch {
 namespace {
 
-// An empty folder, or one of our outputs only, still says why nothing came of it.
-std::vector<std::string> FilesOfLoneFolder(const std::string& folder, const std::string& suffix,
-                                           std::vector<Job>& skipped) {
+// The folder's pictures. Its other files are ignored and named nowhere, as a folder given to the
+// command line is walked; a folder that gives nothing still says why.
+std::vector<std::string> PicturesOfLoneFolder(const std::string& folder, const std::string& suffix,
+                                              std::vector<Job>& skipped) {
   const FolderTree tree = WalkFolderTree(folder, false);
   if (!tree.unreadable.empty()) {
     skipped.push_back(SkippedJob(folder, "cannot read the folder"));
     return {};
   }
-  std::vector<std::string> files;
+  std::vector<std::string> pictures;
+  bool shrunkCopies = false;
   for (const WalkedFile& file : tree.files) {
-    if (!IsShrunkCopy(file.path, suffix)) files.push_back(file.path);
+    if (!IsSupportedImage(file.path)) continue;
+    if (IsShrunkCopy(file.path, suffix)) {
+      shrunkCopies = true;
+    } else {
+      pictures.push_back(file.path);
+    }
   }
-  if (!files.empty()) return files;
-  if (!tree.files.empty()) {
+  if (!pictures.empty()) return pictures;
+  const auto subfolders = platform::ListSubfolders(folder);
+  const bool hasSubfolders = subfolders && !subfolders->empty();
+  if (shrunkCopies) {
     skipped.push_back(SkippedJob(folder, "only shrunk copies in the folder"));
-  } else if (const auto subfolders = platform::ListSubfolders(folder);
-             subfolders && !subfolders->empty()) {
+  } else if (!tree.files.empty()) {
+    skipped.push_back(SkippedJob(folder, hasSubfolders ? "no pictures in the folder: subfolders "
+                                                         "are not searched"
+                                                       : "no pictures in the folder"));
+  } else if (hasSubfolders) {
     skipped.push_back(
         SkippedJob(folder, "only subfolders in the folder: subfolders are not searched"));
   } else {
     skipped.push_back(SkippedJob(folder, "no files in the folder"));
   }
-  return files;
+  return pictures;
 }
 
 }  // namespace
@@ -42,7 +55,7 @@ Plan PlanDrop(const PlanRequest& request) {
   files.paths.clear();
   if (items.size() == 1 && platform::IsFolder(items.front().c_str())) {
     Plan skipped;
-    files.paths = FilesOfLoneFolder(items.front(), request.suffix, skipped.jobs);
+    files.paths = PicturesOfLoneFolder(items.front(), request.suffix, skipped.jobs);
     return files.paths.empty() ? skipped : MakePlan(files);
   }
   std::vector<bool> isFolder;

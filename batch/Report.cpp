@@ -1,5 +1,8 @@
 #include "batch/Report.h"
 
+#include <set>
+
+#include "batch/Outcome.h"
 #include "batch/Quote.h"
 
 namespace dropshrink::batch {
@@ -51,24 +54,37 @@ std::string FileLine(const Job& job) {
   return line;
 }
 
-void Totals::Count(const Job& job) {
-  switch (job.verdict) {
-    case Verdict::Pending:
-      ++pending;
-      bytesBefore += job.sourceBytes.value_or(0);
-      return;
-    case Verdict::Converted:
-      ++converted;
-      bytesBefore += job.sourceBytes.value_or(0);
-      bytesAfter += job.outputBytes.value_or(0);
-      return;
-    case Verdict::Failed:
-      ++failed;
-      return;
-    case Verdict::Skipped:
-      ++skipped;
-      return;
+Totals CountTotals(const std::vector<Job>& jobs) {
+  std::set<std::size_t> replaced;
+  for (const ReplacedOutput& output : ReplacedOutputs(jobs, false)) {
+    replaced.insert(output.replaced);
   }
+  Totals totals;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    switch (job.verdict) {
+      case Verdict::Pending:
+        ++totals.pending;
+        totals.bytesBefore += job.sourceBytes.value_or(0);
+        break;
+      case Verdict::Converted:
+        if (replaced.contains(i)) {
+          ++totals.replaced;
+          break;
+        }
+        ++totals.converted;
+        totals.bytesBefore += job.sourceBytes.value_or(0);
+        totals.bytesAfter += job.outputBytes.value_or(0);
+        break;
+      case Verdict::Failed:
+        ++totals.failed;
+        break;
+      case Verdict::Skipped:
+        ++totals.skipped;
+        break;
+    }
+  }
+  return totals;
 }
 
 std::string SummaryLine(const Totals& totals, bool dryRun) {
@@ -78,8 +94,9 @@ std::string SummaryLine(const Totals& totals, bool dryRun) {
     return std::to_string(totals.pending) + " to convert (" + std::to_string(totals.bytesBefore) +
            " bytes), " + others + "; nothing written";
   }
-  return std::to_string(totals.converted) + " converted, " + others + "; " +
-         std::to_string(totals.bytesBefore) + " bytes before, " +
+  std::string converted = std::to_string(totals.converted) + " converted, ";
+  if (totals.replaced > 0) converted += std::to_string(totals.replaced) + " replaced, ";
+  return converted + others + "; " + std::to_string(totals.bytesBefore) + " bytes before, " +
          std::to_string(totals.bytesAfter) + " bytes after";
 }
 

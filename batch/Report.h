@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/Job.h"
 
@@ -23,17 +24,22 @@ std::string FileLine(const Job& job);
 
 struct Totals {
   std::size_t converted = 0;
+  // Converted, but a later job of the run wrote the same file: its output is not on disk.
+  std::size_t replaced = 0;
   std::size_t failed = 0;
   std::size_t skipped = 0;
   std::size_t pending = 0;
-  // Of the converted files only, so the two compare.
+  // Of the converted files whose outputs remain, so the two compare and "after" is what the disk
+  // holds; of the pending ones in a dry run.
   std::uint64_t bytesBefore = 0;
   std::uint64_t bytesAfter = 0;
-
-  void Count(const Job& job);
 };
 
-// "3 converted, 1 failed, 2 skipped; 1234567 bytes before, 345678 bytes after", or for a dry run
+// The totals of a run's jobs, once they have run.
+Totals CountTotals(const std::vector<Job>& jobs);
+
+// "3 converted, 1 failed, 2 skipped; 1234567 bytes before, 345678 bytes after", with
+// ", 1 replaced" after the converted ones when a later output replaced some; or for a dry run
 // "3 to convert (1234567 bytes), 1 failed, 2 skipped; nothing written".
 std::string SummaryLine(const Totals& totals, bool dryRun);
 

@@ -54,9 +54,11 @@ constexpr std::string_view kOutput[] = {
     "picture: free space there or set TMPDIR to another folder) and InvalidArgument. Lines of "
     "converted and skipped files go to standard output, lines of failed files, warnings and "
     "errors to standard error. A summary ends the run: files converted, failed and skipped, and "
-    "the bytes of the converted files before and after.",
-    "When standard error is a terminal, a progress bar there shows the files and bytes done, the "
-    "time elapsed and the time left, redrawn at most ten times a second.",
+    "the bytes of the converted files before and after. It counts what is on disk: a file whose "
+    "output a later source replaced is counted as replaced, and its bytes are left out.",
+    "When standard error is a terminal, a progress bar there shows the files and bytes done (in "
+    "KB and MB of 1024 bytes, as --max-bytes takes them), the time elapsed and the time left, "
+    "redrawn at most ten times a second.",
     "A name holding a newline or another control character, or bytes that are not UTF-8, is "
     "printed quoted as a POSIX shell reads it back: 'a'$'\\n''b'.",
 };

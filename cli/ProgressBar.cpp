@@ -21,9 +21,10 @@ std::string Clock(std::chrono::seconds time) {
   return text;
 }
 
-// Both amounts in the unit that suits the total: "4.1/20.3 MiB".
+// Both amounts in the unit that suits the total, in steps of 1024 as everywhere sizes are shown:
+// "4.1/20.3 MB".
 std::string Amounts(std::uint64_t done, std::uint64_t total) {
-  constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB"};
   int unit = 0;
   double scale = 1;
   while (unit + 1 < 5 && static_cast<double>(total) >= scale * 1024) {

@@ -14,7 +14,7 @@ struct Progress {
   std::uint64_t bytesTotal = 0;
 };
 
-// "[######......]  3/12 files  4.1/20.3 MiB  0:07 elapsed  0:28 left", never wider than
+// "[######......]  3/12 files  4.1/20.3 MB  0:07 elapsed  0:28 left", never wider than
 // columns - 1, so the terminal does not wrap it. The time left is guessed from the bytes done.
 std::string ProgressText(const Progress& progress, std::chrono::milliseconds elapsed, int columns);
 

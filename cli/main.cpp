@@ -37,8 +37,7 @@ int Refuse(const std::string& error) {
 }
 
 // Failures are errors and go to standard error, the rest of the report to standard output.
-void Report(const Job& job, const Options& options, Totals& totals, ReportStreams& streams) {
-  totals.Count(job);
+void Report(const Job& job, const Options& options, ReportStreams& streams) {
   const std::string line = FileLine(job) + "\n";
   if (job.verdict == Verdict::Failed) {
     streams.Err(line);
@@ -60,8 +59,7 @@ void WarnAboutReplacedOutputs(const std::vector<Job>& jobs, bool dryRun, ReportS
 
 // A report that can no longer be written ends the run: no further picture is started, and those
 // under way finish, so no partial file stays.
-void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals,
-             ReportStreams& streams) {
+void RunJobs(std::vector<Job>& jobs, const Options& options, ReportStreams& streams) {
   // Only a person at a terminal wants the bar; a pipe or a log file gets the results alone.
   const bool showBar = !options.quiet && platform::IsTerminal(stderr);
   // Interrupted, the program removes its half-written outputs and ends as the signal would have
@@ -86,7 +84,7 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, Totals& totals,
             .done =
                 [&](const Job& job) {
                   bar.Erase();
-                  Report(job, options, totals, streams);
+                  Report(job, options, streams);
                   ++progress.filesDone;
                   progress.bytesDone += job.sourceBytes.value_or(0);
                   draw();
@@ -127,17 +125,18 @@ int main(int argc, char** argv) {
     streams.Err("dropshrink-cli: cannot read the folder " + Quote(folder) + "\n");
   }
 
-  Totals totals;
   if (options.dryRun) {
     for (Job& job : plan.jobs) {
       if (streams.Failed()) break;
       Foresee(job);
-      Report(job, options, totals, streams);
+      Report(job, options, streams);
     }
   } else {
-    RunJobs(plan.jobs, options, totals, streams);
+    RunJobs(plan.jobs, options, streams);
   }
   WarnAboutReplacedOutputs(plan.jobs, options.dryRun, streams);
+  // Counted once every job has run, so that an output a later one replaced is not counted.
+  const Totals totals = CountTotals(plan.jobs);
   if (!options.quiet) streams.Out(SummaryLine(totals, options.dryRun) + "\n");
   return streams.Finish(totals.failed == 0 && plan.unreadableFolders.empty() ? 0 : kSomeFailed);
 }

@@ -64,20 +64,15 @@ TEST_F(DropOutcomeTest, FailuresAreShownListedOnClickAndPrinted) {
                         ": SourceUnreadable (truncated JPEG data)"),
             std::string::npos)
       << errors;
-  EXPECT_NE(errors.find((in_ / "notes.txt").string() + ": Skipped (not a picture name"),
-            std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find("\n2 converted, 1 failed, 1 skipped; "), std::string::npos)
+  // The folder's other files are ignored, as the command line ignores them in a folder.
+  EXPECT_EQ(errors.find("notes.txt"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\n2 converted, 1 failed, 0 skipped; "), std::string::npos)
       << "the command line's summary line: " << errors;
 
   ASSERT_TRUE(lists_.shown.empty());
   presenter_.Click(main_, kResultsArea);
   ASSERT_EQ(lists_.shown.size(), 1u);
-  EXPECT_EQ(lists_.shown[0].lines,
-            (Names{(in_ / "cut.jpg").string() + ": truncated JPEG data",
-                   (in_ / "notes.txt").string() +
-                       ": not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
-                       ".pcx .pcd .heic .heif .avif .webp"}));
+  EXPECT_EQ(lists_.shown[0].lines, Names{(in_ / "cut.jpg").string() + ": truncated JPEG data"});
   EXPECT_EQ(lists_.shown[0].cells[0], (Names{"cut.jpg", "truncated JPEG data", in_.string()}))
       << "name and reason first, the folder after them";
   EXPECT_EQ(lists_.shown[0].tips[0], (in_ / "cut.jpg").string());
@@ -105,7 +100,8 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
     const char* subfolder = nullptr;
   } cases[] = {
       {"every picture converted", {"a.jpg"}, "Done", 0, true},
-      {"nothing to convert", {"a.txt", "b.gif", "c.psd"}, "other", 3, false},
+      // Named once, as the folder, not file by file.
+      {"nothing to convert", {"a.txt", "b.gif", "c.psd"}, "other", 1, false},
       {"an empty folder", {}, "other", 1, false},
       {"subfolders only", {}, "other", 1, false, "inner"},
       {"the later of two pictures with one output name", {"a.jpg", "a.png"}, "other", 1, true},
@@ -137,6 +133,8 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
       EXPECT_EQ(lists_.shown.back().lines.size(), c.listed);
     }
   }
+  EXPECT_EQ(lists_.shown[lists_.shown.size() - 4].lines,
+            Names{(in_ / "nothing to convert").string() + ": no pictures in the folder"});
   EXPECT_EQ(lists_.shown[lists_.shown.size() - 2].lines,
             Names{(in_ / "subfolders only").string() +
                   ": only subfolders in the folder: subfolders are not searched"});
@@ -145,6 +143,39 @@ TEST_F(DropOutcomeTest, OutcomeOfEachKindOfDrop) {
             Names{(in_ / "the later of two pictures with one output name" / "a.jpg").string() +
                   ": its output was replaced by that of " +
                   (in_ / "the later of two pictures with one output name" / "a.png").string()});
+}
+
+// Files dropped by name that are no pictures are listed with their reason.
+TEST_F(DropOutcomeTest, AFileDroppedByNameThatIsNoPictureIsListed) {
+  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
+  std::ofstream(in_ / "notes.txt") << "not a picture";
+  ::testing::internal::CaptureStderr();
+  Drop((in_ / "a.jpg").string() + "\r\n" + (in_ / "notes.txt").string() + "\r\n");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find((in_ / "notes.txt").string() + ": Skipped (not a picture name"),
+            std::string::npos)
+      << errors;
+  presenter_.Click(main_, kResultsArea);
+  ASSERT_EQ(lists_.shown.size(), 1u);
+  const Names expected = {"notes.txt",
+                          "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
+                          ".pcx .pcd .heic .heif .avif .webp",
+                          in_.string()};
+  EXPECT_EQ(lists_.shown[0].cells, std::vector<Names>{expected});
+}
+
+// Two pictures of a drop write one output: the summary counts the one on disk, as the window does.
+TEST_F(DropOutcomeTest, TheSummaryCountsWhatIsOnDisk) {
+  CopySample("colour-jpeg.jpg", in_ / "a.jpg");
+  CopySample("palette-png.png", in_ / "a.png");
+  ::testing::internal::CaptureStderr();
+  Drop(in_.string());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(FilesIn(out_), Names{"a_压缩.jpg"});
+  const std::string summary = "1 converted, 1 replaced, 0 failed, 0 skipped; " +
+                              std::to_string(fs::file_size(in_ / "a.png")) + " bytes before, " +
+                              std::to_string(fs::file_size(out_ / "a_压缩.jpg")) + " bytes after\n";
+  EXPECT_NE(errors.find(summary), std::string::npos) << summary << "in:\n" << errors;
 }
 
 TEST_F(DropOutcomeTest, AFolderDroppedTwiceIntoItselfIsNotShrunkTwice) {

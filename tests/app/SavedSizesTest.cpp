@@ -8,7 +8,9 @@ namespace {
 using dropshrink::batch::Job;
 using dropshrink::batch::Verdict;
 
-TEST(SavedSizesTest, ShortSizesRoundToATenthAndMoveUpAUnitAtAThousand) {
+// In the unit the target size is set in, so an output that met "Target size: 200 KB" (204,800
+// bytes) never reads as more than 200 KB.
+TEST(SavedSizesTest, ShortSizesInUnitsOf1024RoundToATenth) {
   const struct {
     std::uint64_t bytes;
     const char* text;
@@ -16,14 +18,16 @@ TEST(SavedSizesTest, ShortSizesRoundToATenthAndMoveUpAUnitAtAThousand) {
       {0, "0 B"},
       {999, "999 B"},
       {1000, "1.0 KB"},
-      {1049, "1.0 KB"},
-      {1050, "1.1 KB"},
-      {48213, "48.2 KB"},
-      {999949, "999.9 KB"},
-      {999950, "1.0 MB"},
-      {48'200'000, "48.2 MB"},
-      {999'950'000, "1.0 GB"},
-      {12'345'678'901'234, "12345.7 GB"},
+      {1075, "1.0 KB"},
+      {1076, "1.1 KB"},
+      {204574, "199.8 KB"},
+      {204800, "200.0 KB"},
+      {1023948, "999.9 KB"},
+      // Rounds to 1000.0 KB: shown in the next unit.
+      {1023949, "1.0 MB"},
+      {1048576, "1.0 MB"},
+      {50'541'773, "48.2 MB"},
+      {UINT64_MAX, "17179869184.0 GB"},
   };
   for (const auto& c : cases) EXPECT_EQ(app::ShortSize(c.bytes), c.text) << c.bytes;
 }

@@ -73,16 +73,21 @@ TEST_F(PlanTest, NamedPathsAndWalkedFolders) {
 
 TEST_F(PlanTest, TheRulesOfADrop) {
   const std::string out = At("out") + "/";
+  std::filesystem::create_directories(dir_.Path() / "texts" / "sub");
+  std::ofstream(dir_.Path() / "texts" / "readme.txt") << "x";
   const struct {
     std::vector<std::string> items;
     std::vector<std::string> planned;
   } cases[] = {
-      // A folder alone: its files, our own outputs left out, the rest said to be no pictures.
-      {{At("in")},
-       {"in/a.jpg -> out/a_压缩.jpg", "in/b.PNG -> out/b_压缩.jpg",
-        "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
-        ".pcx .pcd .heic .heif .avif .webp"}},
+      // A folder alone: its pictures; our own outputs and its other files are named nowhere.
+      {{At("in")}, {"in/a.jpg -> out/a_压缩.jpg", "in/b.PNG -> out/b_压缩.jpg"}},
+      {{At("texts")}, {"texts: no pictures in the folder: subfolders are not searched"}},
       {{At("empty")}, {"empty: no files in the folder"}},
+      // A file dropped by name that is no picture still says why.
+      {{At("in/notes.txt"), At("in/a.jpg")},
+       {"in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
+        ".pcx .pcd .heic .heif .avif .webp",
+        "in/a.jpg -> out/a_压缩.jpg"}},
       // A folder among several items is not walked, and keeps its place in the drop's order.
       {{At("in/sub"), At("in/a.jpg")},
        {"in/sub: a folder among several dropped items: drop it alone to convert its pictures",

@@ -553,7 +553,8 @@ TEST(CliTest, SourcesSharingAnOutputRunInListOrder) {
 }
 
 // One output reached by several spellings is one output: the jobs that write it run in list order,
-// and the warning, given once they have run, names the output that was in fact kept. A source
+// and the warning and the summary, given once they have run, name and count the output that was
+// in fact kept. A source
 // named again for its own output is converted once.
 TEST(CliTest, OneOutputHoweverItsNameIsSpelt) {
   const struct Case {
@@ -570,8 +571,8 @@ TEST(CliTest, OneOutputHoweverItsNameIsSpelt) {
   } cases[] = {
       // The earlier source is the slow one, so a parallel run that took the two names for two
       // outputs would end with its output.
-      {"-j 2 ./a/x.bmp a/x.jpg", "a/x.jpg", "a/x_压缩.jpg", 0, "2 converted, 0 failed, 0 skipped",
-       "",
+      {"-j 2 ./a/x.bmp a/x.jpg", "a/x.jpg", "a/x_压缩.jpg", 0,
+       "1 converted, 1 replaced, 0 failed, 0 skipped", "",
        "dropshrink-cli: warning: ./a/x.bmp and a/x.jpg both write a/x_压缩.jpg; the output of "
        "a/x.jpg is kept\n"},
       {"a/../a/x.jpg a/x.jpg ./a/x.jpg", "a/x.jpg", "a/x_压缩.jpg", 0,
@@ -595,6 +596,11 @@ TEST(CliTest, OneOutputHoweverItsNameIsSpelt) {
     const SplitRun run = RunSplit(cd + Cli() + " " + c.arguments, dir.File("err"));
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+    // The summary counts the output the disk holds, not one a later source replaced.
+    EXPECT_NE(run.out.find(std::to_string(std::filesystem::file_size(dir.File(c.destination))) +
+                           " bytes after\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     std::string warnings;
     for (std::size_t at = 0, end; at < run.err.size(); at = end + 1) {

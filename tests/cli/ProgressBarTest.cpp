@@ -17,7 +17,7 @@ TEST(ProgressBarTest, TimeLeftFollowsTheBytesDone) {
       .filesDone = 1, .filesTotal = 2, .bytesDone = 25 << 20, .bytesTotal = 100 << 20};
   const std::string text = ProgressText(quarter, milliseconds(10'000), 100);
   EXPECT_NE(text.find("1/2 files"), std::string::npos) << text;
-  EXPECT_NE(text.find("25.0/100.0 MiB"), std::string::npos) << text;
+  EXPECT_NE(text.find("25.0/100.0 MB"), std::string::npos) << text;
   EXPECT_NE(text.find("0:10 elapsed"), std::string::npos) << text;
   EXPECT_NE(text.find("0:30 left"), std::string::npos) << text;
 

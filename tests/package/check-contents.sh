@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The checks a distribution runs on a package's contents: lintian with no error and no warning,
 # desktop-file-validate on the menu entry and appstreamcli on the software-centre listing, both
-# as the package installs them, and one version throughout.
+# as the package installs them, a mailcap note that holds no entry, and one version throughout.
 # usage: check-contents.sh DEB
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -30,6 +30,12 @@ grep -qx 'Exec=dropshrink %F' "$entry" || fail "the menu entry does not run drop
 # Offered for folders, the program became the default opener of every folder where none was set.
 grep -q '^MimeType=.*inode/directory' "$entry" && fail "the menu entry offers to open folders"
 grep -q '^MimeType=.*image/jpeg;' "$entry" || fail "the menu entry offers no image type"
+
+# A mailcap note of the menu entry's name keeps update-mime from making mailcap entries of its
+# media types; one line that is not a comment would be an entry.
+note=$work/root/usr/lib/mime/packages/dropshrink
+[ -f "$note" ] || fail "no mailcap note at /usr/lib/mime/packages/dropshrink"
+grep -qv '^[[:space:]]*\(#.*\)\?$' "$note" 2>/dev/null && fail "the mailcap note holds an entry"
 
 # The component id stays "dropshrink" until the project has a domain of its own to name it
 # after (a reverse-DNS id is never changed once published); the rest must be clean.

@@ -2,8 +2,9 @@
 # Installs the package on a minimal Debian 12 made from Debian's own packages, with apt pulling
 # what its Depends line names and nothing more, and uses it there as a user would (see
 # in-root.sh): dropshrink-cli writes a JPEG, a HEIC and a WebP sample byte for byte as the build
-# tree's program does, both programs answer --version, both manual pages open, the window starts
-# on an X server and quits on its X, and apt-get remove leaves no file of ours behind.
+# tree's program does, both programs answer --version, both manual pages open, mailcap never runs
+# dropshrink to show a picture, the window starts on an X server and quits on its X, and apt-get
+# remove leaves no file of ours behind.
 #
 # usage: clean-root.sh DEB BUILD_DIR
 # Exits 77 (skipped) with the reason where a root cannot be made or entered: not root, or no
@@ -34,9 +35,10 @@ suite=bookworm
 mirror=http://deb.debian.org/debian
 sources=("deb $mirror $suite main" "deb $mirror $suite-updates main"
   "deb http://deb.debian.org/debian-security $suite-security main")
-# man-db opens the manual pages; the X server and xdotool come later, after the checks that
-# must see only what the package pulled in.
-base_packages=man-db
+# man-db opens the manual pages; mailcap makes /etc/mailcap from what packages install, as on a
+# desktop. The X server and xdotool come later, after the checks that must see only what the
+# package pulled in.
+base_packages=man-db,mailcap
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/dropshrink/clean-root
 key=$(printf '%s\n' "$suite" "${sources[@]}" "$base_packages" "$(date +%Y-%m)" \
   "$(mmdebstrap --version)" | sha256sum | cut -c1-16)

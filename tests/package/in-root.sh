@@ -50,6 +50,31 @@ for page in dropshrink-cli dropshrink; do
   check "man $page opens" bash -c "man -P cat $page 2>&1 | grep -q 'shrink'"
 done
 
+# DropShrink converts pictures and must not be what shows them: no mailcap entry of ours, so
+# run-mailcap --action=view (see, mail readers) never runs it. DISPLAY is set because the entries
+# made from menu entries apply only where there is one; --norun prints what would run.
+mailcap_names_us() {
+  [ -f /etc/mailcap ] && grep -qi dropshrink /etc/mailcap
+}
+mailcap_never_shows_with_us() {
+  local types type shown
+  types=$(sed -n 's/^MimeType=//p' /usr/share/applications/dropshrink.desktop | tr ';' ' ')
+  [ -n "$types" ] || { echo "no media type in the menu entry"; return 1; }
+  mailcap_names_us && { grep -i dropshrink /etc/mailcap; return 1; }
+  for type in $types; do
+    shown=$(DISPLAY=:1 run-mailcap --action=view --norun "$type:samples/colour-jpeg.jpg" 2>&1 || true)
+    [[ ${shown,,} != *dropshrink* ]] || { echo "$type: $shown"; return 1; }
+  done
+}
+check "mailcap never runs dropshrink to show a picture" mailcap_never_shows_with_us
+# Without the package's mailcap note, update-mime makes the entries the check above looks for:
+# it does not pass for want of a mailcap trigger.
+mv /usr/lib/mime/packages/dropshrink mailcap-note
+quietly update-mime.log update-mime
+check "without the mailcap note, /etc/mailcap would name dropshrink" mailcap_names_us
+mv mailcap-note /usr/lib/mime/packages/dropshrink
+quietly update-mime.log update-mime
+
 mkdir out
 check "dropshrink-cli converts the samples" \
   quietly convert.log dropshrink-cli -o out samples/colour-jpeg.jpg samples/colour-heic.heic \

@@ -51,9 +51,9 @@ short_size() {
   awk -v b="$1" 'BEGIN {
     if (b < 1000) { printf "%d B", b; exit }
     split("KB MB GB", units, " ")
-    unit = 1000; i = 1
-    tenths = int((b + unit / 20) / (unit / 10))
-    while (tenths >= 10000 && i < 3) { unit *= 1000; i++; tenths = int((b + unit / 20) / (unit / 10)) }
+    unit = 1024; i = 1
+    tenths = int((b * 10 + unit / 2) / unit)
+    while (tenths >= 10000 && i < 3) { unit *= 1024; i++; tenths = int((b * 10 + unit / 2) / unit) }
     printf "%d.%d %s", int(tenths / 10), tenths % 10, units[i]
   }'
 }

@@ -228,15 +228,14 @@ drop_on_main() {
 }
 
 # 3. A folder dropped: every picture directly in it (HEIC, AVIF and WebP among them), whatever its
-# case, and none of the rest. Its text file is not converted, so the window ends on that outcome
-# and standard error says why.
+# case, and none of the rest. Its text file is ignored and named nowhere, so the window says
+# "All Done!".
 drop_on_main "$work/out 1" "$work/source-folder.log" "$drop"
 wait_until 60 "outputs in $work/out 1" all_written "$work/out 1" ${#pictures[@]}
-wait_until 30 "the outcome on MainWindow after the batch" shows_state other
-grep -qF "$drop/notes.txt: Skipped (not a picture name" "$work/dropshrink.log" ||
-  fail "standard error does not name notes.txt"
+wait_until 30 "All Done! after the folder's batch" shows_state done
+! grep -qF "notes.txt" "$work/dropshrink.log" || fail "standard error names the folder's notes.txt"
 check_outputs "$work/out 1" "${pictures[@]}"
-echo "a dropped folder: ${#pictures[@]} outputs, each as the reference; the outcome shown"
+echo "a dropped folder: ${#pictures[@]} outputs, each as the reference; its other file ignored"
 
 # 4. Two files dropped: both converted, so "All Done!" and then the drag hint.
 two=("$drop/palette-png.png" "$drop/假期 照片.JPG")
@@ -248,15 +247,15 @@ wait_until 10 "drag hint back after All Done!" shows_state hint
 check_outputs "$work/out 2" "${two[@]}"
 echo "two dropped files: ${#two[@]} outputs, each as the reference; All Done!, then the drag hint"
 
-# 5. Damaged and foreign files: the outcome is no "All Done!", and a click on it lists each with
-# its reason, in a window the text can be copied from; Escape closes it.
+# 5. Damaged and foreign files dropped by name: the outcome is no "All Done!", and a click on it
+# lists each with its reason, in a window the text can be copied from; Escape closes it.
 mixed="$work/mixed"
 mkdir -p "$mixed"
 cp "$samples/colour-jpeg.jpg" "$mixed/good 1.jpg"
 cp "$samples/grey-jpeg.jpg" "$mixed/good 2.jpg"
 head -c "$(($(stat -c %s "$samples/colour-jpeg.jpg") / 2))" "$samples/colour-jpeg.jpg" >"$mixed/cut.jpg"
 echo "not a picture" >"$mixed/notes.txt"
-drop_on_main "$work/out 3" "$work/source-mixed.log" "$mixed"
+drop_on_main "$work/out 3" "$work/source-mixed.log" "$mixed"/*
 wait_until 60 "outputs in $work/out 3" all_written "$work/out 3" 2
 wait_until 30 "the outcome after a batch with failures" shows_state other
 cp "$work/state.png" "$artefacts/x11-outcome.png"
