@@ -71,9 +71,11 @@ ConversionSettingsRead ReadConversionSettings() {
   for (const auto& [key, value] : file.values) {
     if (const dropshrink::batch::OptionRow* row = dropshrink::batch::FindOption(key);
         row == nullptr || !row->setting) {
-      read.problems.push_back(Quote(key) + "=" + Quote(value) +
-                              " in the settings file is no setting of this version; it is left "
-                              "in the file, unused");
+      // Perhaps a newer version's: kept in the file, and no message box at every start.
+      std::fprintf(stderr,
+                   "dropshrink: %s=%s in the settings file is no setting of this version; it is "
+                   "left in the file, unused\n",
+                   Quote(key).c_str(), Quote(value).c_str());
     } else if (const std::string error = SetNamed(read.settings, key, value); !error.empty()) {
       read.problems.push_back(Unused(key, value, error) + "; " + Used(read.settings, key) +
                               " is used");

@@ -10,9 +10,9 @@
 namespace app {
 
 struct ConversionSettingsRead {
-  dropshrink::batch::Settings settings;
+  dropshrink::batch::Settings settings{};
   // What could not be used, each with what is used instead, in words for the user.
-  std::vector<std::string> problems;
+  std::vector<std::string> problems{};
 };
 
 // What the file holds. A value that cannot be used (a hand-edited file) leaves its setting at the

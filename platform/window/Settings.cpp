@@ -32,8 +32,8 @@ class Descriptor {
 };
 
 struct FileText {
-  std::string text;
-  std::string problem;
+  std::string text{};
+  std::string problem{};
 };
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
@@ -127,7 +127,8 @@ SettingGroupRead ReadSettingGroup(std::string_view group) {
 }
 
 std::string ReadSetting(std::string_view key) {
-  for (auto& [name, value] : ReadSettingGroup(kGeneralGroup).values) {
+  SettingGroupRead read = ReadSettingGroup(kGeneralGroup);
+  for (auto& [name, value] : read.values) {
     if (name == key) return std::move(value);
   }
   return {};

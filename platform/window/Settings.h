@@ -22,10 +22,10 @@ inline constexpr std::string_view kGeneralGroup = "General";
 std::string SettingsFilePath();
 
 struct SettingGroupRead {
-  SettingGroup values;
+  SettingGroup values{};
   // Why the file could not be read, in words for the user; empty when it could, or when there is
   // none yet.
-  std::string problem;
+  std::string problem{};
 };
 
 SettingGroupRead ReadSettingGroup(std::string_view group);

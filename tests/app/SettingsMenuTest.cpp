@@ -102,7 +102,7 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   OpenMenu();
   EXPECT_TRUE(Find(menu_.shown[2], "Keep dates").checked);
 
-  const dropshrink::batch::Settings read = app::ReadConversionSettings();
+  const dropshrink::batch::Settings read = app::ReadConversionSettings().settings;
   EXPECT_EQ(read.conversion.fitWidth, 1920);
   EXPECT_TRUE(read.keepDates);
 }
