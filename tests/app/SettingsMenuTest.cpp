@@ -273,7 +273,9 @@ TEST_F(SettingsMenuTest, EveryPresetHasAKeyOfItsOwnAndIsKeptAsItsOptionTakesIt) 
     for (std::size_t i = 0; i < row.presets.size(); ++i) {
       SCOPED_TRACE(presets[i]);
       EXPECT_EQ(presets[i].ends_with(" (default)"), row.presets[i] == std::to_string(row.standard));
+      // A window and a file both at the defaults.
       app::Objects().settings = {};
+      fs::remove(platform::SettingsFilePath());
       menu_.choices = {{title, presets[i]}};
       OpenMenu();
       dropshrink::batch::Settings expected;

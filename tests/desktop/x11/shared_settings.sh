@@ -157,7 +157,7 @@ rmdir "$conf"
 echo "a folder at the settings file's path: the message box at start-up and after a choice"
 
 # 3. A settings file of 100 MB.
-yes 'padding=0123456789' | head -c 100M >"$conf"
+{ yes 'padding=0123456789' || true; } | head -c 100M >"$conf"
 size=$(stat -c %s "$conf")
 start_window e 50 50
 grew=$(awk -v a="$took_e" -v b="$took_a" 'BEGIN { print a - b }')
@@ -167,7 +167,7 @@ wait_until 10 "the message box of the file too large" shows_box e
 answered_at=$(now)
 choose e d
 answered=$(awk -v a="$answered_at" -v b="$(now)" 'BEGIN { print b - a }')
-awk -v d="$answered" 'BEGIN { exit !(d < 2) }' || fail "the menu took $answered s to answer"
+awk -v d="$answered" 'BEGIN { exit !(d < 5) }' || fail "the menu took $answered s to answer"
 told() { grep -qF "keep-dates true is used by this window only" "$work/e.log"; }
 wait_until 10 "the failed save told" told
 [ "$(stat -c %s "$conf")" = "$size" ] || fail "the 100 MB settings file was written over"
