@@ -14,7 +14,7 @@ namespace app {
 
 platform::WindowHandle StartApplication() {
   CreateWindowObjects();
-  Objects().settings = ReadConversionSettings();
+  Objects().settings = ReadWindowSettings();
   platform::SetExitRoutine(DestroyWindowObjects);
   skin::StartSkinToolkit();
   return platform::LoadStartupWindow(MainWindowDefinition());

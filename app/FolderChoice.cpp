@@ -1,5 +1,6 @@
 #include "app/FolderChoice.h"
 
+#include "app/ConversionSettings.h"
 #include "app/WindowObjects.h"
 #include "platform/files/DesktopFolder.h"
 #include "platform/files/Files.h"
@@ -30,7 +31,11 @@ std::string ChooseDestination() {
   const std::string chosen = BrowseForFolder(StartFolder(), "另存至", false, true);
   SetMainWindowOnTop(true);
   if (chosen.empty()) return {};
-  platform::WriteSetting(kLastDestinationKey, chosen);
+  if (const std::string problem =
+          platform::WriteSetting(platform::kGeneralGroup, kLastDestinationKey, chosen);
+      !problem.empty()) {
+    TellAboutSettings("the folder chosen is not remembered for the next drop: " + problem);
+  }
   return platform::WithTrailingSeparator(chosen);
 }
 

@@ -1,9 +1,9 @@
 #include "app/SettingsMenu.h"
 
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ConversionSettings.h"
@@ -251,9 +251,9 @@ void OnMainWindowContextMenu(platform::Point screen) {
   if (!menu.Choices().at(static_cast<std::size_t>(*chosen))(changed) || !WindowObjectsAlive()) {
     return;
   }
-  Objects().settings = changed;
-  if (!WriteConversionSettings(changed)) {
-    std::fputs("dropshrink: the settings could not be written to the settings file\n", stderr);
+  const Settings before = std::exchange(Objects().settings, changed);
+  if (const std::string problem = WriteConversionChange(before, changed); !problem.empty()) {
+    TellAboutSettings(problem);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/DesktopContextMenu.h"
 #include "platform/desktop/DesktopFolderBrowser.h"
+#include "platform/desktop/DesktopNotices.h"
 #include "platform/desktop/DesktopPresenter.h"
 #include "platform/desktop/DesktopTextList.h"
 
@@ -23,10 +24,12 @@ struct DesktopSession::Parts {
   DesktopFolderBrowser browser;
   DesktopTextList textList;
   DesktopContextMenu menu;
+  DesktopNotices notices;
   PresenterBinding presenterBinding{presenter};
   FolderBrowserBinding browserBinding{browser};
   TextListViewerBinding textListBinding{textList};
   ContextMenuBinding menuBinding{menu};
+  NoticesBinding noticesBinding{notices};
 };
 
 DesktopSession::DesktopSession(int& argc, char** argv)

@@ -1,24 +1,41 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-// What the program remembers between runs: text values by key, in the user's configuration
-// folder ($XDG_CONFIG_HOME, else ~/.config, under dropshrink/).
+#include "platform/window/SettingsText.h"
+
+// What the program remembers between runs: text values by group and key, in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config, under dropshrink/). Several windows
+// may share the file: a write changes one key of what the file holds at that moment, under a
+// lock, and leaves every other line as it was.
 namespace platform {
 
-// "" when nothing is kept under the key.
-std::string ReadSetting(std::string_view key);
-// False when it could not be kept.
-bool WriteSetting(std::string_view key, std::string_view value);
+// A bigger file is neither read nor written over: reading one would hold the window up.
+inline constexpr std::uint64_t kLargestSettingsFile = 64 * 1024;
 
-using SettingGroup = std::vector<std::pair<std::string, std::string>>;
-// Every key of the group, in name order, with its value as text (a value the file splits at its
-// commas joined again).
-SettingGroup ReadSettingGroup(std::string_view group);
-// The group becomes `values`: a key not among them is gone. False when it could not be kept.
-bool WriteSettingGroup(std::string_view group, const SettingGroup& values);
+// The group of keys read and written without one.
+inline constexpr std::string_view kGeneralGroup = "General";
+
+std::string SettingsFilePath();
+
+struct SettingGroupRead {
+  SettingGroup values{};
+  // Why the file could not be read, in words for the user; empty when it could, or when there is
+  // none yet.
+  std::string problem{};
+};
+
+SettingGroupRead ReadSettingGroup(std::string_view group);
+
+// Sets the key in the file as it is now, or removes it when there is no value. Returns why that
+// could not be done, in words for the user; empty when it was done.
+std::string WriteSetting(std::string_view group, std::string_view key,
+                         const std::optional<std::string>& value);
+
+// The key of the general group; "" when it is not there or the file cannot be read.
+std::string ReadSetting(std::string_view key);
 
 }  // namespace platform

@@ -105,10 +105,11 @@ TEST_P(MenuMatchesCliTest, TheSameFilesAsTheCommandLine) {
     presenter_.AskForMenu(main_, {100, 100});
   }
   // The file holds the choices under the options' names, and reads back as the window has them.
-  platform::SettingGroup kept = platform::ReadSettingGroup("conversion");
+  platform::SettingGroup kept = platform::ReadSettingGroup("conversion").values;
   std::ranges::sort(kept);
   EXPECT_EQ(kept, row.file);
-  platform::SettingGroup read = dropshrink::batch::NamedValues(app::ReadConversionSettings());
+  platform::SettingGroup read =
+      dropshrink::batch::NamedValues(app::ReadConversionSettings().settings);
   std::ranges::sort(read);
   EXPECT_EQ(read, row.file);
   Drop(in_.string());

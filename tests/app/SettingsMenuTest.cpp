@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/ConversionSettings.h"
@@ -15,7 +16,9 @@
 #include "engine/ConversionOptions.h"
 #include "platform/window/Settings.h"
 #include "tests/support/Files.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/ScriptedContextMenu.h"
+#include "tests/support/TextFiles.h"
 
 namespace apptest {
 namespace {
@@ -60,16 +63,24 @@ class SettingsMenuTest : public AppTest {
   }
 
   void OpenMenu() { presenter_.AskForMenu(main_, {100, 100}); }
+  static platform::SettingGroup Kept() { return platform::ReadSettingGroup("conversion").values; }
+  static void WriteFile(const std::string& text) {
+    const fs::path file = platform::SettingsFilePath();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
 
   const fs::path in_ = home_.Path() / "in";
   const fs::path out_ = home_.Path() / "out";
   ScriptedContextMenu menu_;
   platform::ContextMenuBinding menuBinding_{menu_};
+  dropshrink::testing::RecordedNotices notices_;
+  platform::NoticesBinding noticesBinding_{notices_};
 };
 
 TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   // As the version before the settings kept it.
-  ASSERT_TRUE(platform::WriteSetting("lastDestination", out_.string()));
+  ASSERT_EQ(platform::WriteSetting(platform::kGeneralGroup, "lastDestination", out_.string()), "");
   menu_.choices = {{"Size: original", "Fit 1920"}};
   OpenMenu();
   ASSERT_EQ(menu_.shown.size(), 1u);
@@ -78,7 +89,7 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
       (Texts{"Size: original", "Quality: 75", "Target size: off", "Keep camera data", "Keep dates",
              "Progressive", "Smaller files (slower)", "Skip when larger than the original", "Grey",
              "Existing files: replace", "Save: ask each time"}));
-  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"fit", "1920"}}));
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"fit", "1920"}}));
   EXPECT_EQ(platform::ReadSetting("lastDestination"), out_.string());
 
   menu_.choices = {{"Keep dates"}};
@@ -91,7 +102,7 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   OpenMenu();
   EXPECT_TRUE(Find(menu_.shown[2], "Keep dates").checked);
 
-  const dropshrink::batch::Settings read = app::ReadConversionSettings();
+  const dropshrink::batch::Settings read = app::ReadConversionSettings().settings;
   EXPECT_EQ(read.conversion.fitWidth, 1920);
   EXPECT_TRUE(read.keepDates);
 }
@@ -106,16 +117,16 @@ TEST_F(SettingsMenuTest, EachSwitchIsKeptUnderItsOptionsNameAndShownSet) {
     SCOPED_TRACE(text);
     menu_.choices = {{text}, {text}};
     OpenMenu();
-    EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{key, "true"}}));
+    EXPECT_EQ(Kept(), (platform::SettingGroup{{key, "true"}}));
     OpenMenu();
     EXPECT_TRUE(Find(menu_.shown[menu_.shown.size() - 1], text).checked);
-    EXPECT_EQ(platform::ReadSettingGroup("conversion"), platform::SettingGroup{});
+    EXPECT_EQ(Kept(), platform::SettingGroup{});
   }
 }
 
 TEST_F(SettingsMenuTest, SmoothingFromTheFileKeepsTheSmallerEncoderOff) {
-  ASSERT_TRUE(platform::WriteSettingGroup("conversion", {{"smoothing", "20"}}));
-  app::Objects().settings = app::ReadConversionSettings();
+  WriteFile("[conversion]\nsmoothing=20\n");
+  app::Objects().settings = app::ReadConversionSettings().settings;
   OpenMenu();
   EXPECT_EQ(Find(menu_.shown[0],
                  "Smaller files (slower): smoothing does not apply to smaller "
@@ -124,14 +135,82 @@ TEST_F(SettingsMenuTest, SmoothingFromTheFileKeepsTheSmallerEncoderOff) {
             -1);
 
   // Both in the file: the smaller encoder, which the menu offers, is kept.
-  ASSERT_TRUE(
-      platform::WriteSettingGroup("conversion", {{"smoothing", "20"}, {"smaller", "true"}}));
-  ::testing::internal::CaptureStderr();
-  const dropshrink::batch::Settings read = app::ReadConversionSettings();
-  const std::string told = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(read.conversion.smaller);
-  EXPECT_EQ(read.conversion.jpeg.smoothing, 0);
-  EXPECT_NE(told.find("[conversion] smoothing=20 is not used"), std::string::npos) << told;
+  WriteFile("[conversion]\nsmoothing=20\nsmaller=true\n");
+  const app::ConversionSettingsRead read = app::ReadConversionSettings();
+  EXPECT_TRUE(read.settings.conversion.smaller);
+  EXPECT_EQ(read.settings.conversion.jpeg.smoothing, 0);
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems[0].find("smoothing=20 in the settings file is not used"), 0u)
+      << read.problems[0];
+  EXPECT_TRUE(read.problems[0].ends_with("; smoothing off is used")) << read.problems[0];
+}
+
+TEST_F(SettingsMenuTest, AChoiceKeepsWhatAnotherWindowOrAHandEditWroteMeanwhile) {
+  WriteFile("; by hand\n[conversion]\nsmoothing=20\nfuture-key=x\n[General]\nlastDestination=/p\n");
+  menu_.choices = {{"Keep dates"}, {"Quality: 75", "Custom..."}};
+  menu_.values = {"60"};
+  OpenMenu();
+  OpenMenu();
+  EXPECT_EQ(dropshrink::testing::ReadText(platform::SettingsFilePath()),
+            "; by hand\n[conversion]\nsmoothing=20\nfuture-key=x\nkeep-dates=true\nquality=60\n"
+            "[General]\nlastDestination=/p\n");
+  // Back to the default: its key goes, the rest stays.
+  menu_.choices = {{"Keep dates"}};
+  OpenMenu();
+  EXPECT_EQ(Kept(),
+            (platform::SettingGroup{{"future-key", "x"}, {"quality", "60"}, {"smoothing", "20"}}));
+  EXPECT_TRUE(notices_.told.empty());
+}
+
+TEST_F(SettingsMenuTest, AChoiceThatCannotBeSavedIsShownAndHoldsForTheWindow) {
+  const fs::path file = platform::SettingsFilePath();
+  fs::create_directories(file);
+  menu_.choices = {{"Keep dates"}};
+  OpenMenu();
+  EXPECT_TRUE(app::Objects().settings.keepDates);
+  ASSERT_EQ(notices_.told.size(), 1u);
+  EXPECT_EQ(notices_.told[0],
+            "keep-dates true is used by this window only, it could not be saved: the settings "
+            "file " +
+                file.string() + " is a folder, not a file");
+
+  // A file too large is not written over either.
+  fs::remove(file);
+  WriteFile(std::string(platform::kLargestSettingsFile + 1, '\n'));
+  menu_.choices = {{"Quality: 75", "60"}};
+  OpenMenu();
+  EXPECT_EQ(app::Objects().settings.conversion.jpeg.quality, 60);
+  ASSERT_EQ(notices_.told.size(), 2u);
+  EXPECT_TRUE(notices_.told[1].starts_with("quality 60 is used by this window only"))
+      << notices_.told[1];
+  EXPECT_EQ(fs::file_size(file), platform::kLargestSettingsFile + 1);
+}
+
+TEST_F(SettingsMenuTest, ProblemsOfTheFileAreShownOnceTheWindowRuns) {
+  WriteFile("[conversion]\nquality=101\nfit=1920\nmax-bytes=lots\n");
+  const dropshrink::batch::Settings settings = app::ReadWindowSettings();
+  EXPECT_EQ(settings.conversion.fitWidth, 1920);
+  EXPECT_EQ(settings.conversion.jpeg.quality, 75);
+  EXPECT_TRUE(notices_.told.empty()) << "not before the window's loop runs";
+  presenter_.RunUntil([this] { return !notices_.told.empty(); });
+  ASSERT_EQ(notices_.told.size(), 1u);
+  const std::string& told = notices_.told[0];
+  EXPECT_NE(told.find("quality=101 in the settings file is not used (invalid quality '101': must "
+                      "be 1 to 100); quality 75 is used"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("max-bytes=lots in the settings file is not used ("), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("; max-bytes off is used"), std::string::npos) << told;
+
+  // A file that cannot be read: the defaults, said so.
+  fs::remove(platform::SettingsFilePath());
+  fs::create_directories(platform::SettingsFilePath());
+  const app::ConversionSettingsRead read = app::ReadConversionSettings();
+  EXPECT_EQ(read.settings, dropshrink::batch::Settings());
+  EXPECT_EQ(read.problems,
+            (std::vector<std::string>{"the settings file " + platform::SettingsFilePath() +
+                                      " is a folder, not a file; the default settings are used"}));
 }
 
 TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
@@ -142,12 +221,12 @@ TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
   EXPECT_NE(menu_.asked[1].label.find("invalid quality '101': must be 1 to 100"), std::string::npos)
       << menu_.asked[1].label;
   EXPECT_EQ(menu_.asked[2].value, "6O");
-  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"quality", "60"}}));
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"quality", "60"}}));
 
   // Cancelled: nothing changes.
   menu_.choices = {{"Target size: off", "Custom..."}};
   OpenMenu();
-  EXPECT_EQ(platform::ReadSettingGroup("conversion"), (platform::SettingGroup{{"quality", "60"}}));
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"quality", "60"}}));
 
   // A budget lowers the quality as far as 10: the two settings may not meet below it.
   menu_.choices = {{"Target size: off", "500 KB"}, {"Quality: 60", "Custom..."}};
@@ -155,8 +234,7 @@ TEST_F(SettingsMenuTest, AValueIsAskedAgainUntilItCanBeRead) {
   OpenMenu();
   OpenMenu();
   EXPECT_NE(menu_.asked.back().label.find("quality must be 10 or more"), std::string::npos);
-  EXPECT_EQ(platform::ReadSettingGroup("conversion"),
-            (platform::SettingGroup{{"max-bytes", "500K"}, {"quality", "60"}}));
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"max-bytes", "500K"}, {"quality", "60"}}));
   menu_.choices = {{"Target size: 500 KB", "Off"}, {"Quality: 60", "Custom..."}};
   menu_.values = {"5"};
   OpenMenu();
@@ -195,13 +273,15 @@ TEST_F(SettingsMenuTest, EveryPresetHasAKeyOfItsOwnAndIsKeptAsItsOptionTakesIt) 
     for (std::size_t i = 0; i < row.presets.size(); ++i) {
       SCOPED_TRACE(presets[i]);
       EXPECT_EQ(presets[i].ends_with(" (default)"), row.presets[i] == std::to_string(row.standard));
+      // A window and a file both at the defaults.
       app::Objects().settings = {};
+      fs::remove(platform::SettingsFilePath());
       menu_.choices = {{title, presets[i]}};
       OpenMenu();
       dropshrink::batch::Settings expected;
       ASSERT_EQ(SetNamed(expected, name, row.presets[i]), "");
       EXPECT_EQ(app::Objects().settings, expected);
-      EXPECT_EQ(platform::ReadSettingGroup("conversion"), NamedValues(expected));
+      EXPECT_EQ(Kept(), NamedValues(expected));
     }
     // A value of one's own is asked for with the option's limits.
     app::Objects().settings = {};

@@ -3,8 +3,8 @@
 # Menu key and Shift+F10, its items chosen by their keys, a value typed into its prompt; the
 # choices kept in the settings file under dropshrink-cli's option names, taken again after a
 # restart, and a drop with them byte for byte what dropshrink-cli writes with those options, an
-# existing output kept. Then a hand-edited value the program cannot read: told once on standard
-# error, the default used, the window started. Every wait has a deadline.
+# existing output kept. Then a hand-edited value the program cannot read: told once in a message
+# box and on standard error, the default used, the window started. Every wait has a deadline.
 #
 # usage: settings.sh DROPSHRINK DRAG_SOURCE DROPSHRINK_CLI ARTEFACTS
 # Exits 77 (skipped) when a tool it needs is missing; tools/install-deps.sh installs them.
@@ -201,8 +201,12 @@ sed -i 's/^quality=60$/quality=sixty/' "$conf"
 start_app third.log
 told() { [ "$(grep -c 'quality=' "$work/third.log")" -eq 1 ]; }
 wait_until 10 "the unreadable quality told on standard error" told
-grep -qF "[conversion] quality=sixty is not used" "$work/third.log" ||
-  fail "standard error does not name the key and value: $(cat "$work/third.log")"
+grep -qF "quality=sixty in the settings file is not used (invalid quality 'sixty': must be 1 to" \
+  "$work/third.log" || fail "standard error does not name the key and value: $(cat "$work/third.log")"
+grep -qF "; quality 75 is used" "$work/third.log" ||
+  fail "standard error does not say what is used: $(cat "$work/third.log")"
+shows_box() { xdotool search --all --onlyvisible --pid "$app" --name '^DropShrink$' >/dev/null 2>&1; }
+wait_until 10 "the unreadable quality told in a message box" shows_box
 rm "$drop/a_压缩.jpg"
 drag_files "$work/source-2.log" "$drop/a.jpg"
 # Dated last, once written.
