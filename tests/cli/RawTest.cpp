@@ -50,14 +50,16 @@ TEST(RawTest, ADngConvertsAsLibRawsConverterDevelopsItAndTheBatchGoesOn) {
   EXPECT_TRUE(output == testing::CjpegReferenceOf(dir.File("reference.ppm"),
                                                   dir.File("reference.jpg"), kApplicationSettings));
 
+  // Upright, with the camera's data, without the tags of the sensor's mosaic and calibration.
   const SplitRun kept = RunSplit(
       Cli() + " --keep-metadata -o '" + dir.File("kept") + "' '" + dng + "'", dir.File("err"));
   ASSERT_EQ(kept.status, 0) << kept.out << kept.err;
   EXPECT_EQ(Capture("exiftool -n -T -File:ImageWidth -File:ImageHeight -EXIF:Model "
-                    "-EXIF:DateTimeOriginal -EXIF:GPSLatitude -EXIF:Orientation '" +
+                    "-EXIF:DateTimeOriginal -EXIF:GPSLatitude -EXIF:Orientation -EXIF:DNGVersion "
+                    "-EXIF:CFAPattern2 -EXIF:ColorMatrix1 -EXIF:BlackLevel '" +
                     dir.File("kept/photo_压缩.jpg") + "'")
                 .output,
-            "30\t40\tTest Bayer\t2021:07:14 09:26:53\t48.8584\t1\n");
+            "30\t40\tTest Bayer\t2021:07:14 09:26:53\t48.8584\t1\t-\t-\t-\t-\n");
 }
 
 }  // namespace

@@ -60,12 +60,13 @@ void PatchTag(std::vector<unsigned char>& file, std::uint16_t tag, std::uint32_t
   }
 }
 
-// Through the chain, every orientation and odd sizes: the pixels LibRaw's converter develops,
-// left as the sensor holds them, with the file's orientation for the pipeline to apply.
+// Through the chain, orientations and odd sizes (LibRaw takes no side under 22): the pixels
+// LibRaw's converter develops, left as the sensor holds them, with the file's orientation for the
+// pipeline to apply.
 TEST(RawReaderTest, DevelopsAsLibRawsConverterWithTheFilesOrientation) {
   const DngShape shapes[] = {
-      {.width = 32, .height = 24, .orientation = 1}, {.width = 33, .height = 21, .orientation = 6},
-      {.width = 30, .height = 20, .orientation = 8}, {.width = 26, .height = 18, .orientation = 3},
+      {.width = 32, .height = 24, .orientation = 1}, {.width = 33, .height = 23, .orientation = 6},
+      {.width = 30, .height = 22, .orientation = 8}, {.width = 26, .height = 25, .orientation = 3},
       {.width = 28, .height = 22, .orientation = 2}, {.width = 24, .height = 30, .orientation = 5},
   };
   for (const DngShape& shape : shapes) {
