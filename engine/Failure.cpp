@@ -65,6 +65,8 @@ std::string Describe(const FailureReason& reason) {
       return "no failure";
     case Failure::NotThisFormat:
       return "not a picture of a format this program reads";
+    case Failure::NotRawFile:
+      return "not a RAW file LibRaw reads";
     case Failure::Truncated:
       return "truncated " + Format(reason) + " data";
     case Failure::Corrupt:

@@ -11,6 +11,8 @@ enum class Failure : std::uint8_t {
   None,
   // No reader recognised the file.
   NotThisFormat,
+  // A file named as a camera RAW that LibRaw does not take for one.
+  NotRawFile,
   Truncated,
   Corrupt,
   // Coded picture data the decoder could not follow: the rows would be garbled.

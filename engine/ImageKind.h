@@ -24,6 +24,7 @@ enum ImageKind : std::int32_t {
   kKindAvif = 51,
   kKindWebpLossy = 60,
   kKindWebpLossless = 61,
+  kKindRaw = 70,
 };
 
 }  // namespace dropshrink

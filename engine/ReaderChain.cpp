@@ -14,6 +14,7 @@
 #include "engine/readers/PcdReader.h"
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
+#include "engine/readers/RawReader.h"
 #include "engine/readers/TiffReader.h"
 #include "engine/readers/WebpReader.h"
 #include "platform/files/FileFacts.h"
@@ -59,11 +60,12 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
 }
 
 // Every reader, in the order a file is offered to them. The formats they declare, in this order,
-// are the ones users are told about.
+// are the ones users are told about. Most camera RAW files are TIFF structures whose first image is
+// a small preview, so LibRaw sees a file before the TIFF reader; it refuses a plain TIFF.
 template <class... Each>
 struct ReaderList {};
-using Readers = ReaderList<JpegCodec, BmpReader, TiffReader, PngReader, PcxReader, PcdReader,
-                           HeifReader, WebpReader>;
+using Readers = ReaderList<JpegCodec, BmpReader, RawReader, TiffReader, PngReader, PcxReader,
+                           PcdReader, HeifReader, WebpReader>;
 
 template <class... Each>
 constexpr auto FormatsOf(ReaderList<Each...>) {

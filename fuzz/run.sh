@@ -17,6 +17,11 @@ for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}
   findings=fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
+  # Neither the fixtures nor the samples hold a camera RAW: a small DNG starts its corpus.
+  if [ "$target" = fuzz_raw_reader ] && [ ! -f "$corpus/seed.dng" ]; then
+    g++ -std=c++20 -O2 -I. bench/MakeDng.cpp -ltiff -o "$build/MakeDng"
+    "$build/MakeDng" "$corpus/seed.dng" 32 24
+  fi
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp \
     "$build/fuzz/$target" "$corpus" tests/fixtures samples -max_total_time="${FUZZ_SECONDS:-600}" \
     -rss_limit_mb=4096 -malloc_limit_mb=4096 -timeout=10 -artifact_prefix="$findings/" \

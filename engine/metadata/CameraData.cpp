@@ -125,6 +125,19 @@ bool DroppedForSize(const Exiv2::ExifData& exif, const Exiv2::Blob& tiff) {
   });
 }
 
+// IFD0 tags of a camera RAW's sensor data: its mosaic, levels and colour calibration, and the
+// DNG tags (50706 to 51125), which describe the RAW, not the developed picture written.
+bool SensorTag(const Exiv2::Exifdatum& datum) {
+  constexpr std::uint16_t kCfaRepeatPatternDim = 33421;
+  constexpr std::uint16_t kCfaPattern = 33422;
+  constexpr std::uint16_t kFirstDngTag = 50706;
+  constexpr std::uint16_t kLastDngTag = 51125;
+  if (datum.groupName() != "Image") return false;
+  const std::uint16_t tag = datum.tag();
+  return tag == kCfaRepeatPatternDim || tag == kCfaPattern ||
+         (tag >= kFirstDngTag && tag <= kLastDngTag);
+}
+
 // Tags of image directories a JPEG file has no place for; exiv2 leaves them out of its block.
 bool OutsideJpeg(const Exiv2::Exifdatum& datum) {
   const std::string group = datum.groupName();
@@ -137,7 +150,8 @@ std::vector<std::uint8_t> ExifPayload(Exiv2::ExifData exif, Exiv2::ByteOrder ord
   if (exif.empty()) return {};
   for (auto datum = exif.begin(); datum != exif.end();) {
     const bool storage = std::ranges::find(kStorageTags, datum->key()) != kStorageTags.end();
-    datum = storage || OutsideJpeg(*datum) ? exif.erase(datum) : std::next(datum);
+    datum =
+        storage || SensorTag(*datum) || OutsideJpeg(*datum) ? exif.erase(datum) : std::next(datum);
   }
   Exiv2::ExifThumb(exif).erase();
   exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
