@@ -24,6 +24,7 @@ DropSession::Finished DropSession::Finish() {
                     .summary = dropshrink::batch::SummaryLine(totals, false)};
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;
+  saved_ = finished.saved;
   return finished;
 }
 

@@ -64,6 +64,8 @@ class DropSession {
   // convert is kept for the list.
   Finished Finish();
 
+  // What the last finished drop saved.
+  const SavedSizes& Saved() const { return saved_; }
   // What the last finished drop did not convert, and why.
   const std::vector<dropshrink::batch::NotConvertedItem>& NotConverted() const {
     return notConverted_;
@@ -76,6 +78,7 @@ class DropSession {
  private:
   std::unique_ptr<WindowBatch> batch_;
   std::vector<dropshrink::batch::NotConvertedItem> notConverted_;
+  SavedSizes saved_;
   std::optional<std::string> handedOver_;
   Clock::time_point busyUntil_;
   std::size_t shownDone_ = 0;
