@@ -45,6 +45,7 @@ DropSession::Finished DropSession::Finish() {
       .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;
+  saved_ = finished.saved;
   return finished;
 }
 

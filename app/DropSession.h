@@ -60,6 +60,8 @@ class DropSession {
   // convert is kept for the list.
   Finished Finish();
 
+  // What the last finished drop saved.
+  const SavedSizes& Saved() const { return saved_; }
   // What the last finished drop did not convert, and why.
   const std::vector<dropshrink::batch::NotConvertedItem>& NotConverted() const {
     return notConverted_;
@@ -72,6 +74,7 @@ class DropSession {
  private:
   std::unique_ptr<WindowBatch> batch_;
   std::vector<dropshrink::batch::NotConvertedItem> notConverted_;
+  SavedSizes saved_;
   std::vector<std::vector<std::string>> waiting_;
   std::size_t waitingItems_ = 0;
   // Waiting items let go by Stop, for the outcome.

@@ -13,7 +13,11 @@ platform::WindowDefinition HelpWindowDefinition(const platform::Rect& rect) {
           .alwaysOnTop = false,
           .dragAnywhere = false,
           .onCreated = OnHelpWindowCreated,
-          .labels = {{"HelpOkLabel", "提示确定", {190, 50, 240, 90}, OnHelpOkClicked}},
+          .labels = {{.name = "HelpOkLabel",
+                      .text = "提示确定",
+                      .rect = {190, 50, 240, 90},
+                      .onLeftButtonUp = OnHelpOkClicked,
+                      .keys = {platform::kKeyReturn, platform::kKeySpace}}},
           .dropTargets = {},
           // Escape closes the help as its OK area does, putting MainWindow back on top.
           .onEscape = OnHelpOkClicked};

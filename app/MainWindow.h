@@ -10,7 +10,8 @@ inline constexpr const char* kMainWindowName = "MainWindow";
 inline constexpr const char* kResultsLabelName = "ResultsLabel";
 
 // The small window files are dropped on: 400 x 100 at (50, 50), always on top, moved by a press
-// anywhere outside its labels.
+// anywhere outside its labels. F1 opens the help; Return or Space opens the list of what was not
+// converted while the outcome that offers it is shown.
 platform::WindowDefinition MainWindowDefinition();
 
 void OnMainWindowCreated();

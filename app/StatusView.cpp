@@ -1,6 +1,8 @@
 #include "app/StatusView.h"
 
 #include "app/MainWindow.h"
+#include "app/SavedSizes.h"
+#include "app/StatusPictures.h"
 #include "app/WindowObjects.h"
 #include "platform/window/WindowHost.h"
 #include "resources/Pictures.h"
@@ -26,7 +28,12 @@ void ShowOutcome(platform::ImageHandle picture) {
 void TakeOutcomeAway() {
   if (!Objects().drops.TakeOutcomeAway()) return;
   platform::ShowLabel(Objects().mainSkin.GetHandle(), kResultsLabelName, false);
-  ShowStatus(resources::DragHintPicture());
+  // What the drop saved stays under the drag hint, as after "All Done!".
+  if (const SavedSizes& saved = Objects().drops.Saved(); saved.pictures > 0) {
+    ShowStatusImage(DragHintWithSizesPicture(SavedText(saved)));
+  } else {
+    ShowStatus(resources::DragHintPicture());
+  }
 }
 
 }  // namespace app

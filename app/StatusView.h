@@ -16,7 +16,7 @@ void ShowStatusImage(platform::ImageHandle image);
 // The outcome of a drop that did not convert everything, clickable for the list, until
 // TakeOutcomeAway.
 void ShowOutcome(platform::ImageHandle picture);
-// Back to the drag hint when an outcome is on show.
+// Back to the drag hint, with what the drop saved, when an outcome is on show.
 void TakeOutcomeAway();
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopFolderBrowser.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -30,6 +31,16 @@ class SteadyHeaderIcon final : public QIdentityProxyModel {
   mutable QIcon icon_;
 };
 
+// Qt hides the name field's completion list when the field loses the keyboard, not when Return
+// in the field (or the button) closes the dialog: the kept dialog's list would stay on screen,
+// holding the pointer, and the next click anywhere on the desktop would only close it. The
+// dialog was modal, so every popup of the program still shown is one of its own.
+void HidePopups() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+  }
+}
+
 }  // namespace
 
 DesktopFolderBrowser::DesktopFolderBrowser() = default;
@@ -56,7 +67,9 @@ std::string DesktopFolderBrowser::Browse(const FolderBrowseRequest& request) {
   for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) field->setText(QString());
   // No other window of the program takes input while the dialog is up.
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (dialog.exec() != QDialog::Accepted) return {};
+  const int answer = dialog.exec();
+  HidePopups();
+  if (answer != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
   return QFile::encodeName(chosen.front()).toStdString();

@@ -3,14 +3,24 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// The narrowest the list opens.
+constexpr int kListWidth = 720;
+constexpr int kFrameRoom = 32;
 
 QWidget* PlainLines(const TextListRequest& request, QWidget* parent) {
   auto* text = new QPlainTextEdit(parent);
@@ -42,7 +52,6 @@ QWidget* Rows(const TextListRequest& request, QWidget* parent) {
     }
     row->setData(0, Qt::UserRole, QString::fromUtf8(request.lines[i]));
   }
-  for (int column = 0; column < rows->columnCount(); ++column) rows->resizeColumnToContents(column);
   // Copying gives the selected entries' lines, in the list's order.
   auto* copy = new QShortcut(QKeySequence::Copy, rows, nullptr, nullptr, Qt::WidgetShortcut);
   QObject::connect(copy, &QShortcut::activated, rows, [rows] {
@@ -55,6 +64,42 @@ QWidget* Rows(const TextListRequest& request, QWidget* parent) {
     QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
   });
   return rows;
+}
+
+// The widest a column may be for all of them to take `room` together: all as wide as their
+// text when they fit, else the widest ones cut down to one width.
+int ColumnLimit(std::vector<int> widths, int room) {
+  std::ranges::sort(widths);
+  int left = room;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const int share = left / static_cast<int>(widths.size() - i);
+    if (widths[i] > share) return std::max(share, 1);
+    left -= widths[i];
+  }
+  return std::numeric_limits<int>::max();
+}
+
+// Each column as wide as its text, and the list as wide as all of them, up to what the screen
+// has room for; where it has not, the widest columns give way, their text shortened in the
+// middle, so that none is out of sight. The dialog's width for that.
+int FitColumns(QTreeWidget& rows, int room) {
+  std::vector<int> widths;
+  for (int column = 0; column < rows.columnCount(); ++column) {
+    rows.resizeColumnToContents(column);
+    widths.push_back(rows.header()->sectionSize(column));
+  }
+  const QMargins margins = rows.parentWidget()->layout()->contentsMargins();
+  const int around = 2 * rows.frameWidth() + rows.verticalScrollBar()->sizeHint().width() +
+                     margins.left() + margins.right();
+  const int limit = ColumnLimit(widths, room - around);
+  int total = 0;
+  for (int column = 0; column < rows.columnCount(); ++column) {
+    const int width = std::min(widths[static_cast<std::size_t>(column)], limit);
+    rows.header()->resizeSection(column, width);
+    total += width;
+  }
+  rows.setTextElideMode(Qt::ElideMiddle);
+  return total + around;
 }
 
 }  // namespace
@@ -83,7 +128,14 @@ void DesktopTextList::Show(const TextListRequest& request) {
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(text);
   layout->addWidget(buttons);
-  dialog->resize(720, 240);
+  int width = kListWidth;
+  if (auto* rows = qobject_cast<QTreeWidget*>(text)) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // Room for the window manager's frame.
+    const int room = screen != nullptr ? screen->availableGeometry().width() - kFrameRoom : width;
+    width = std::max(width, FitColumns(*rows, room));
+  }
+  dialog->resize(width, 240);
   text->setFocus();
   dialog->show();
   dialog->raise();

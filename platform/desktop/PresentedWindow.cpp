@@ -23,6 +23,26 @@ LParam ClientPoint(const QMouseEvent& event) {
   return PackPoint({at.x(), at.y()});
 }
 
+// The table's key for a key the window's labels and definition may take; none for the rest.
+// Escape is Escape whatever is held; the others held with Ctrl, Alt or Meta are other commands.
+std::optional<std::uintptr_t> TableKey(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Escape) return kKeyEscape;
+  if ((event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier) {
+    return std::nullopt;
+  }
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return kKeyReturn;
+    case Qt::Key_Space:
+      return kKeySpace;
+    case Qt::Key_F1:
+      return kKeyF1;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 PresentedWindow::PresentedWindow(Owner& owner, WindowHandle window)
@@ -171,8 +191,9 @@ void PresentedWindow::keyPressEvent(QKeyEvent* event) {
     // Where the keyboard's menu of a window without a focus point usually opens: near its corner.
     return AskForMenu(mapToGlobal(QPoint(width() / 4, height() / 4)));
   }
-  if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
-  owner_.Dispatch(window_, kMessageKeyDown, kKeyEscape, 0);
+  const std::optional<std::uintptr_t> key = TableKey(*event);
+  if (!key) return QWidget::keyPressEvent(event);
+  owner_.Dispatch(window_, kMessageKeyDown, *key, 0);
 }
 
 void PresentedWindow::contextMenuEvent(QContextMenuEvent* event) {

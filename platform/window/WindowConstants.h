@@ -27,6 +27,9 @@ inline constexpr std::uintptr_t kHitCaption = 1;
 
 // Keys the key message tells.
 inline constexpr std::uintptr_t kKeyEscape = 0x1B;
+inline constexpr std::uintptr_t kKeyReturn = 0x0D;
+inline constexpr std::uintptr_t kKeySpace = 0x20;
+inline constexpr std::uintptr_t kKeyF1 = 0x70;
 
 // Window styles.
 inline constexpr std::uint32_t kStyleChild = 1u << 0;

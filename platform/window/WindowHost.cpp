@@ -1,5 +1,6 @@
 #include "platform/window/WindowHost.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -64,6 +65,22 @@ const LabelDefinition* LabelAt(WindowHandle window, Point point) {
   return nullptr;
 }
 
+// The shown label of the window that the key clicks.
+const LabelDefinition* LabelForKey(WindowHandle window, std::uintptr_t key) {
+  Host& host = TheHost();
+  const auto owner = host.windows.find(window);
+  if (owner == host.windows.end()) return nullptr;
+  for (WindowHandle child = GetFirstChild(window); child != 0; child = GetNextSibling(child)) {
+    const auto label = host.labels.find(child);
+    if (label == host.labels.end() ||
+        (GetWindowStyle(child, StyleField::Style) & kStyleVisible) == 0)
+      continue;
+    const LabelDefinition& definition = owner->second.labels[label->second.index];
+    if (std::ranges::find(definition.keys, key) != definition.keys.end()) return &definition;
+  }
+  return nullptr;
+}
+
 void Forget(WindowHandle window) {
   Host& host = TheHost();
   host.windows.erase(window);
@@ -113,9 +130,15 @@ MessageResult HostWindowProcedure(WindowHandle window, Message message, WParam w
     }
     case kMessageKeyDown: {
       const auto found = host.windows.find(window);
-      if (Blocked(window) || wParam != kKeyEscape || found == host.windows.end()) return 0;
-      // The handler may destroy the window and with it the definition it came from.
-      if (const auto handler = found->second.onEscape) handler();
+      if (Blocked(window) || found == host.windows.end()) return 0;
+      // The handlers may destroy the window and with it the definition they came from.
+      if (wParam == kKeyEscape) {
+        if (const auto handler = found->second.onEscape) handler();
+      } else if (const LabelDefinition* label = LabelForKey(window, wParam);
+                 label != nullptr && label->onLeftButtonUp) {
+        const auto handler = label->onLeftButtonUp;
+        handler();
+      }
       return 0;
     }
     case kMessageContextMenu: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct LabelDefinition {
   std::function<void()> onLeftButtonUp;
   // A hidden label takes no clicks: presses there move the window as elsewhere.
   bool visible = true;
+  // Keys (kKey...) that click the label while it is shown and its window has the keyboard.
+  std::vector<std::uintptr_t> keys = {};
 };
 
 // Takes files dropped on the window it is registered with; it has no window of its own.

@@ -1,7 +1,12 @@
 // MainWindow and HelpWindow headless: what they show and what their click areas do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "AppTestSupport.h"
+#include "app/OpenWith.h"
+#include "app/StatusView.h"
 #include "app/WindowObjects.h"
 #include "platform/window/ImageOwners.h"
 #include "platform/window/Imaging.h"
@@ -146,6 +151,71 @@ TEST_F(WindowsTest, OpeningHelpAHundredTimesLeavesNoImageBehind) {
   const platform::Picture before = *presenter_.LastPicture(main_);
   app::Objects().mainSkin.Refresh();
   EXPECT_TRUE(presenter_.LastPicture(main_)->pixels == before.pixels);
+}
+
+void Key(platform::WindowHandle window, std::uintptr_t key) {
+  platform::SendMessage(window, platform::kMessageKeyDown, key, 0);
+}
+
+TEST_F(WindowsTest, F1OpensHelpAndReturnOrSpaceClosesIt) {
+  for (const std::uintptr_t closing : {platform::kKeyReturn, platform::kKeySpace}) {
+    platform::WindowHandle help = 0;
+    presenter_.Script([&] {
+      help = HelpWindow();
+      ASSERT_NE(help, 0u);
+      // MainWindow's keys wait while the help is open: no second help on top of the first.
+      Key(main_, platform::kKeyF1);
+      EXPECT_EQ(HelpWindow(), help);
+      Key(help, platform::kKeyF1);
+      Key(help, 'A');
+      EXPECT_TRUE(platform::IsWindow(help));
+    });
+    presenter_.Script([&] { Key(help, closing); });
+
+    Key(main_, platform::kKeyF1);
+
+    EXPECT_EQ(presenter_.AbandonedLoops(), 0);
+    EXPECT_NE(help, 0u) << "F1 opened no help";
+    EXPECT_FALSE(platform::IsWindow(help)) << "key " << closing;
+    EXPECT_TRUE(platform::IsWindowTopmost(main_));
+  }
+}
+
+// The list of what was not converted is reached by Return or Space as by a click, and only while
+// the outcome that offers it is shown; what the drop saved stays on the window meanwhile.
+TEST_F(WindowsTest, ReturnOrSpaceOpensTheListOfWhatWasNotConverted) {
+  const std::filesystem::path in = home_.Path() / "in";
+  const std::filesystem::path out = home_.Path() / "out";
+  std::filesystem::create_directory(in);
+  std::filesystem::create_directory(out);
+  browser_.answer = out.string();
+  CopySample("colour-jpeg.jpg", in / "a.jpg");
+  std::ofstream(in / "notes.txt") << "not a picture";
+  const std::string dropped =
+      app::DroppedText({(in / "a.jpg").string(), (in / "notes.txt").string()});
+
+  for (const std::uintptr_t key : {platform::kKeyReturn, platform::kKeySpace}) {
+    Key(main_, key);
+    ASSERT_TRUE(lists_.shown.empty()) << "no outcome shown yet, key " << key;
+    std::filesystem::remove(out / "a_压缩.jpg");
+    ::testing::internal::CaptureStderr();
+    Drop(dropped);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(StatusNames().back(), "other") << "the outcome of a drop with a file not converted";
+
+    Key(main_, key);
+    ASSERT_EQ(lists_.shown.size(), 1u) << "key " << key;
+    EXPECT_EQ(lists_.shown[0].lines.size(), 1u);
+    EXPECT_EQ(StatusNames().back(), "DragHint");
+    const platform::Picture shown = *presenter_.LastPicture(main_);
+    app::ShowStatus(resources::DragHintPicture());
+    EXPECT_FALSE(presenter_.LastPicture(main_)->pixels == shown.pixels)
+        << "the sizes line went with the outcome";
+
+    Key(main_, key);
+    EXPECT_EQ(lists_.shown.size(), 1u) << "the outcome is gone, and with it the key's list";
+    lists_.shown.clear();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DesktopTestSupport.h"
@@ -136,6 +140,86 @@ TEST_F(DesktopFolderBrowserTest, APathTypedAndReturnChooseThatFolder) {
         {.title = "另存至", .initialSelection = [&] { return temp_.Path().string(); }});
     ASSERT_TRUE(dialog.Acted());
     EXPECT_EQ(chosen, path) << name;
+  }
+}
+
+// Typed as a user types: key by key, so that the name field's completion list opens.
+void TypeInto(QLineEdit& field, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&field, &press);
+  }
+}
+
+// The widgets of the program on screen now, the dialog's completion list among them.
+std::vector<QWidget*> ShownWindows() {
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible()) shown.push_back(widget);
+  }
+  return shown;
+}
+
+// A completion list left on screen by the kept dialog grabs the pointer: the first click after
+// the batch, anywhere on the desktop, would only close it.
+TEST_F(DesktopFolderBrowserTest, NoPopupOutlivesTheDialogHoweverItCloses) {
+  for (const std::string name : {"out-a", "out-b", "other"}) {
+    std::filesystem::create_directory(temp_.File(name));
+  }
+  // A whole folder name typed: the list still opens, offering that folder.
+  const QString typed = QString::fromStdString(temp_.File("out-a"));
+  const std::vector<std::pair<const char*, std::function<void(QFileDialog&, QLineEdit&)>>> ways = {
+      {"Return in the name field",
+       [&](QFileDialog&, QLineEdit& field) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+         QCoreApplication::sendEvent(QApplication::activePopupWidget() != nullptr
+                                         ? static_cast<QObject*>(QApplication::activePopupWidget())
+                                         : &field,
+                                     &press);
+       }},
+      {"the button",
+       [](QFileDialog& up, QLineEdit&) {
+         for (QAbstractButton* button : up.findChild<QDialogButtonBox*>()->buttons()) {
+           if (up.findChild<QDialogButtonBox*>()->buttonRole(button) ==
+               QDialogButtonBox::AcceptRole) {
+             button->click();
+           }
+         }
+       }},
+      {"cancelled", [](QFileDialog& up, QLineEdit&) { up.reject(); }},
+  };
+  // The first dialog of a run finds the folder's names not in yet, and its list does not open.
+  const WhenTheDialogIsUp warmUp([&](QFileDialog& up) {
+    if (auto* field = up.findChild<QLineEdit*>("fileNameEdit")) TypeInto(*field, typed);
+    WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+    up.reject();
+  });
+  browser_.Browse({.title = "另存至", .initialSelection = [&] { return temp_.Path().string(); }});
+  for (const auto& [way, close] : ways) {
+    bool listShown = false;
+    const WhenTheDialogIsUp dialog([&](QFileDialog& up) {
+      auto* field = up.findChild<QLineEdit*>("fileNameEdit");
+      if (field != nullptr && field->completer() != nullptr) {
+        TypeInto(*field, typed);
+        // The folder's names come from a thread: asked again until they are in, the list opens,
+        // as it does for a user whose field has the keyboard.
+        listShown = WaitUntil(
+            [completer = field->completer()] {
+              if (QApplication::activePopupWidget() == nullptr) completer->complete();
+              return QApplication::activePopupWidget() != nullptr;
+            },
+            std::chrono::seconds(5));
+        close(up, *field);
+      }
+      if (up.isVisible()) up.reject();
+    });
+    browser_.Browse({.title = "另存至", .initialSelection = [&] { return temp_.Path().string(); }});
+    ASSERT_TRUE(dialog.Acted()) << way;
+    EXPECT_TRUE(listShown) << way << ": the completion list never opened, so this shows nothing";
+    // Late answers of the folder model may open the list again after the dialog has gone.
+    WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(ShownWindows(), std::vector<QWidget*>{}) << way;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << way;
   }
 }
 

@@ -300,24 +300,48 @@ TEST_F(DesktopPresenterTest, AModalWindowRunsItsLoopInsideTheMessageLoop) {
   EXPECT_EQ(steps, (std::vector<std::string>{"help", "ok", "help closed", "close"}));
 }
 
-TEST_F(DesktopPresenterTest, EscapeReachesTheWindowsDefinitionAndOtherKeysDoNot) {
-  int escapes = 0;
-  const WindowHandle window = platform::LoadStartupWindow({.name = "Keys",
-                                                           .rect = kMainRect,
-                                                           .caption = "",
-                                                           .alwaysOnTop = false,
-                                                           .dragAnywhere = false,
-                                                           .onCreated = {},
-                                                           .labels = {},
-                                                           .dropTargets = {},
-                                                           .onEscape = [&] { ++escapes; }});
+// Escape goes to the window's definition; F1, Return and Space click the shown label they are
+// given to, as a release over it would; other keys, and those held with Ctrl, do nothing.
+TEST_F(DesktopPresenterTest, KeysReachTheDefinitionAndTheShownLabelsTheyAreGivenTo) {
+  std::vector<std::string> heard;
+  const WindowHandle window = platform::LoadStartupWindow(
+      {.name = "Keys",
+       .rect = kMainRect,
+       .caption = "",
+       .alwaysOnTop = false,
+       .dragAnywhere = false,
+       .onCreated = {},
+       .labels = {{.name = "Help",
+                   .text = "帮助",
+                   .rect = {0, 0, 80, 20},
+                   .onLeftButtonUp = [&] { heard.push_back("help"); },
+                   .keys = {platform::kKeyF1}},
+                  {.name = "Results",
+                   .text = "结果",
+                   .rect = {20, 24, 380, 100},
+                   .onLeftButtonUp = [&] { heard.push_back("results"); },
+                   .visible = false,
+                   .keys = {platform::kKeyReturn, platform::kKeySpace}}},
+       .dropTargets = {},
+       .onEscape = [&] { heard.push_back("escape"); }});
   QWidget* widget = Show(window, Solid(400, 100, kBlue));
   ASSERT_NE(widget, nullptr);
-  for (const int key : {int{Qt::Key_Return}, int{Qt::Key_A}, int{Qt::Key_Escape}}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-  }
-  EXPECT_EQ(escapes, 1);
+  const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+  };
+  for (const int key : {int{Qt::Key_Return}, int{Qt::Key_Space}, int{Qt::Key_A}}) press(key);
+  press(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(heard, std::vector<std::string>{}) << "the results label is hidden";
+
+  press(Qt::Key_F1);
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(platform::ShowLabel(window, "Results", true));
+  press(Qt::Key_Return);
+  press(Qt::Key_Enter, Qt::KeypadModifier);
+  press(Qt::Key_Space);
+  press(Qt::Key_Return, Qt::AltModifier);
+  EXPECT_EQ(heard, (std::vector<std::string>{"help", "escape", "results", "results", "results"}));
 }
 
 TEST_F(DesktopPresenterTest, APressElsewhereMovesTheWindowAndItsReleaseClicksNothing) {
