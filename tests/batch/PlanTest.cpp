@@ -50,8 +50,9 @@ class PlanTest : public ::testing::Test {
 
 TEST_F(PlanTest, NamedPathsAndWalkedFolders) {
   const std::string notAPicture =
-      "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx "
-      ".pcd .heic .heif .avif .webp";
+      "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp "
+      ".dng .cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .raf .orf .rw2 .pef .srw .x3f .3fr .iiq .erf "
+      ".mos .mrw .kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp";
   const struct {
     PlanRequest request;
     std::vector<std::string> planned;
@@ -80,8 +81,9 @@ TEST_F(PlanTest, TheRulesOfADrop) {
       // A folder alone: its files, our own outputs left out, the rest said to be no pictures.
       {{At("in")},
        {"in/a.jpg -> out/a_压缩.jpg", "in/b.PNG -> out/b_压缩.jpg",
-        "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png "
-        ".pcx .pcd .heic .heif .avif .webp"}},
+        "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp "
+        ".dng .cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .raf .orf .rw2 .pef .srw .x3f .3fr .iiq .erf "
+        ".mos .mrw .kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp"}},
       {{At("empty")}, {"empty: no files in the folder"}},
       // A folder among several items is not walked, and keeps its place in the drop's order.
       {{At("in/sub"), At("in/a.jpg")},
