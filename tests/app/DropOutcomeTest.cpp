@@ -150,7 +150,7 @@ TEST_F(DropOutcomeTest, AFileDroppedByNameThatIsNoPictureIsListed) {
   CopySample("colour-jpeg.jpg", in_ / "a.jpg");
   std::ofstream(in_ / "notes.txt") << "not a picture";
   ::testing::internal::CaptureStderr();
-  Drop((in_ / "a.jpg").string() + "\r\n" + (in_ / "notes.txt").string() + "\r\n");
+  Drop(app::DroppedText({(in_ / "a.jpg").string(), (in_ / "notes.txt").string()}));
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find((in_ / "notes.txt").string() + ": Skipped (not a picture name"),
             std::string::npos)
