@@ -18,7 +18,7 @@ bool IsValid(const ConversionOptions& options) {
          settings.smoothing >= 0 && settings.smoothing <= kMostSmoothing &&
          (options.maxBytes == 0 || settings.quality >= kLowestBudgetQuality) &&
          IsFitBox(options.fitWidth, options.fitHeight) &&
-         !(options.smaller && settings.smoothing != 0);
+         !(options.smaller && settings.smoothing != 0) && options.threads >= 1;
 }
 
 }  // namespace dropshrink

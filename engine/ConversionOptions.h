@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/JpegSettings.h"
+#include "engine/OutputFormat.h"
 
 namespace dropshrink {
 
@@ -25,6 +26,11 @@ struct ConversionOptions {
   // Written by the smaller encoder: fewer bytes at the same look, the same quality setting, still
   // a standard file, in more time. Smoothing does not apply to it.
   bool smaller = false;
+  // The format written; the JPEG settings' quality means the same look in each.
+  OutputFormat format = OutputFormat::Jpeg;
+  // The threads the encoder may use, at least 1: the batch shares the processors between the
+  // jobs running at once.
+  int threads = 1;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };
