@@ -434,13 +434,15 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
   return found;
 }
 
-// Whether the process has a pixel store open: its conversion is under way.
+// Whether the process has a pixel store open whose name is gone: its conversion is under way.
+// Between the store's creation and the removal of its name only a killed run leaves the name,
+// which the next run removes.
 bool HoldsAStore(pid_t process) {
   std::error_code error;
   const std::filesystem::path open = "/proc/" + std::to_string(process) + "/fd";
   for (const auto& entry : std::filesystem::directory_iterator(open, error)) {
-    if (std::filesystem::read_symlink(entry.path(), error).string().find("RVKCLASS") !=
-        std::string::npos) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.find("RVKCLASS") != std::string::npos && target.ends_with(" (deleted)")) {
       return true;
     }
   }
