@@ -45,28 +45,9 @@ bool Contains(const Rect& r, Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-// The topmost label under a point of the window. Other children, such as a picture box over the
-// whole window, do not take clicks, so the labels keep theirs.
-const LabelDefinition* LabelAt(WindowHandle window, Point point) {
-  Host& host = TheHost();
-  const auto owner = host.windows.find(window);
-  if (owner == host.windows.end()) return nullptr;
-  for (WindowHandle child = GetFirstChild(window); child != 0; child = GetNextSibling(child)) {
-    const auto label = host.labels.find(child);
-    if (label == host.labels.end() ||
-        (GetWindowStyle(child, StyleField::Style) & kStyleVisible) == 0)
-      continue;
-    const Rect screen = GetWindowRect(child).value_or(Rect{});
-    const Point at = ScreenToClient(window, {screen.left, screen.top}).value_or(Point{});
-    if (Contains({at.x, at.y, at.x + screen.Width(), at.y + screen.Height()}, point)) {
-      return &owner->second.labels[label->second.index];
-    }
-  }
-  return nullptr;
-}
-
-// The shown label of the window that the key clicks.
-const LabelDefinition* LabelForKey(WindowHandle window, std::uintptr_t key) {
+// The first shown label of the window that `picks`, which is given the label's child window.
+template <class Pick>
+const LabelDefinition* FindShownLabel(WindowHandle window, Pick picks) {
   Host& host = TheHost();
   const auto owner = host.windows.find(window);
   if (owner == host.windows.end()) return nullptr;
@@ -76,9 +57,26 @@ const LabelDefinition* LabelForKey(WindowHandle window, std::uintptr_t key) {
         (GetWindowStyle(child, StyleField::Style) & kStyleVisible) == 0)
       continue;
     const LabelDefinition& definition = owner->second.labels[label->second.index];
-    if (std::ranges::find(definition.keys, key) != definition.keys.end()) return &definition;
+    if (picks(child, definition)) return &definition;
   }
   return nullptr;
+}
+
+// The topmost label under a point of the window. Other children, such as a picture box over the
+// whole window, do not take clicks, so the labels keep theirs.
+const LabelDefinition* LabelAt(WindowHandle window, Point point) {
+  return FindShownLabel(window, [&](WindowHandle child, const LabelDefinition&) {
+    const Rect screen = GetWindowRect(child).value_or(Rect{});
+    const Point at = ScreenToClient(window, {screen.left, screen.top}).value_or(Point{});
+    return Contains({at.x, at.y, at.x + screen.Width(), at.y + screen.Height()}, point);
+  });
+}
+
+// The shown label of the window that the key clicks.
+const LabelDefinition* LabelForKey(WindowHandle window, std::uintptr_t key) {
+  return FindShownLabel(window, [&](WindowHandle, const LabelDefinition& definition) {
+    return std::ranges::find(definition.keys, key) != definition.keys.end();
+  });
 }
 
 void Forget(WindowHandle window) {
