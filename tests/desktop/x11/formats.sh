@@ -22,7 +22,7 @@ for tool in Xvfb xdotool import convert cjpeg dwebp; do
   fi
 done
 
-readonly main_size=400x100
+readonly main_x=50 main_y=50 main_size=400x100 close_label=(379 10)
 readonly parking=(1000 740)
 failure_shot=x11-formats-failure.png
 
@@ -31,46 +31,20 @@ work=$(mktemp -d)
 source "$(dirname "$0")/lib.sh"
 
 start_x_server
-conf="$XDG_CONFIG_HOME/dropshrink/dropshrink.conf"
+# shellcheck source=window_menu.sh
+source "$(dirname "$0")/window_menu.sh"
 xdotool mousemove "${parking[@]}"
 
-"$dropshrink" >"$work/window.log" 2>&1 &
-app=$!
-started+=("$app")
-wait_until 20 "MainWindow ($main_size) on screen" has_window_of_size "$app" "$main_size"
-main_id=$(windows_of_size "$app" "$main_size")
-
-menus() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$app" 2>/dev/null); do
-    [ "$id" = "$main_id" ] || echo "$id"
-  done
-}
-menus_open() { [ "$(menus | wc -l)" -ge "$1" ]; }
-no_menu_open() { [ -z "$(menus)" ]; }
-
-# choose_in_menu KEY...: opens the menu by the right button; each key but the last opens a
-# submenu, which is waited for, and the last one's choice closes the menu.
-choose_in_menu() {
-  xdotool mousemove 250 110 click 3 mousemove "${parking[@]}"
-  wait_until 10 "the menu" menus_open 1
-  local open=1 key
-  for key in "${@:1:$#-1}"; do
-    xdotool key "$key"
-    open=$((open + 1))
-    wait_until 10 "the submenu of $key" menus_open "$open"
-  done
-  xdotool key "${*: -1}"
-  wait_until 10 "the menu closed after its choice" no_menu_open
-}
-setting_is() { grep -qxF "$1" "$conf" 2>/dev/null; }
-
-choose_in_menu f w
-wait_until 10 "format=webp in the settings file" setting_is format=webp
-choose_in_menu q 9
-wait_until 10 "quality=95 in the settings file" setting_is quality=95
-choose_in_menu v b
-wait_until 10 "beside-source=true in the settings file" setting_is beside-source=true
+start_app window.log
+open_menu right
+choose_and_close f w
+expect_setting format=webp
+open_menu right
+choose_and_close q 9
+expect_setting quality=95
+open_menu right
+choose_and_close v b
+expect_setting beside-source=true
 import -window root "$artefacts/x11-formats-menu.png" 2>/dev/null || true
 
 photos="$work/photos 照片"
@@ -101,9 +75,5 @@ for name in a b c; do
     fail "${name}_压缩.webp differs from dropshrink-cli --format webp -q 95"
 done
 [ ! -e "$photos/old_压缩_压缩.webp" ] || fail "an earlier output was converted again"
-stop_app() {
-  xdotool mousemove $((50 + 379)) $((50 + 10)) click 1 mousemove "${parking[@]}"
-  wait_until 20 "dropshrink's exit after X" exited "$app"
-}
 stop_app
 echo "Format: WebP from the menu; three pictures handed over, as dropshrink-cli --format webp -q 95"
