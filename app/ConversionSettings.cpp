@@ -81,10 +81,13 @@ ConversionSettingsRead ReadConversionSettings() {
                               " is used");
     }
   }
-  // Of two settings that cannot go together, the one the menu does not offer, or the budget that
-  // would lower the user's own quality, is left out.
+  // Of two settings that cannot go together, the one the menu does not offer, the budget that
+  // would lower the user's own quality, or progressive beside a format that has no such thing, is
+  // left out.
   DropIfConflicting(read, "max-bytes", [](Settings& s) { s.conversion.maxBytes = 0; });
   DropIfConflicting(read, "smoothing", [](Settings& s) { s.conversion.jpeg.smoothing = 0; });
+  DropIfConflicting(read, "progressive",
+                    [](Settings& s) { s.conversion.jpeg.progressive = false; });
   return read;
 }
 

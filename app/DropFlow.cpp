@@ -39,14 +39,15 @@ using Drops = std::vector<std::vector<std::string>>;
 
 // The jobs of the drops, each planned as a drop of its own, in order, into one batch.
 std::vector<dropshrink::batch::Job> PlanDrops(const Drops& drops, const std::string& outputFolder,
-                                              bool keepExisting) {
+                                              const dropshrink::batch::Settings& settings) {
   std::vector<dropshrink::batch::Job> jobs;
   for (const std::vector<std::string>& items : drops) {
     std::vector<dropshrink::batch::Job> planned =
         dropshrink::batch::MakePlan({.paths = items,
                                      .outputFolder = outputFolder,
+                                     .format = settings.conversion.format,
                                      .dropped = true,
-                                     .keepExisting = keepExisting})
+                                     .keepExisting = settings.keepExisting})
             .jobs;
     jobs.insert(jobs.end(), std::make_move_iterator(planned.begin()),
                 std::make_move_iterator(planned.end()));
@@ -56,7 +57,7 @@ std::vector<dropshrink::batch::Job> PlanDrops(const Drops& drops, const std::str
 
 // Drops whose items cannot give a single picture: their outcome at once, with nothing to ask.
 bool NothingToConvert(const Drops& drops) {
-  return std::ranges::none_of(PlanDrops(drops, {}, false), [](const dropshrink::batch::Job& job) {
+  return std::ranges::none_of(PlanDrops(drops, {}, {}), [](const dropshrink::batch::Job& job) {
     return job.verdict == dropshrink::batch::Verdict::Pending;
   });
 }
@@ -115,7 +116,7 @@ void StartDrop(const Drops& drops) {
     }
   }
 
-  Objects().drops.Start(PlanDrops(drops, outputFolder, settings.keepExisting), settings,
+  Objects().drops.Start(PlanDrops(drops, outputFolder, settings), settings,
                         WindowBatch::Calls{OnBatchProgress, OnBatchFinished});
   ShowProgress(0);
 }

@@ -9,6 +9,7 @@ namespace app {
 void DropSession::Start(std::vector<dropshrink::batch::Job> jobs,
                         const dropshrink::batch::Settings& settings, WindowBatch::Calls calls) {
   batch_ = std::make_unique<WindowBatch>(std::move(jobs), settings, std::move(calls));
+  format_ = settings.conversion.format;
   shownDone_ = 0;
 }
 
@@ -41,7 +42,7 @@ DropSession::Finished DropSession::Finish() {
   }
   Finished finished{
       .outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
-      .saved = SumSaved(jobs),
+      .saved = SumSaved(jobs, format_),
       .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
   batch_.reset();
   notConverted_ = finished.outcome.notConverted;

@@ -73,6 +73,8 @@ class DropSession {
 
  private:
   std::unique_ptr<WindowBatch> batch_;
+  // What the running batch writes.
+  dropshrink::OutputFormat format_ = dropshrink::OutputFormat::Jpeg;
   std::vector<dropshrink::batch::NotConvertedItem> notConverted_;
   SavedSizes saved_;
   std::vector<std::vector<std::string>> waiting_;

@@ -9,13 +9,14 @@ namespace app {
 
 using dropshrink::batch::Verdict;
 
-SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs) {
+SavedSizes SumSaved(const std::vector<dropshrink::batch::Job>& jobs,
+                    dropshrink::OutputFormat format) {
   std::set<std::size_t> replaced;
   for (const dropshrink::batch::ReplacedOutput& output :
        dropshrink::batch::ReplacedOutputs(jobs, false)) {
     replaced.insert(output.replaced);
   }
-  SavedSizes saved;
+  SavedSizes saved{.format = format};
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].verdict != Verdict::Converted || replaced.contains(i)) continue;
     ++saved.pictures;
@@ -46,7 +47,11 @@ std::string ShortSize(std::uint64_t bytes) {
 }
 
 std::string SavedText(const SavedSizes& saved) {
-  return std::to_string(saved.pictures) + " shrunk: " + ShortSize(saved.before) + " -> " +
+  const std::string shrunk =
+      saved.format == dropshrink::OutputFormat::Jpeg
+          ? std::string(" shrunk: ")
+          : " shrunk to " + std::string(dropshrink::NamesOf(saved.format).title) + ": ";
+  return std::to_string(saved.pictures) + shrunk + ShortSize(saved.before) + " -> " +
          ShortSize(saved.after);
 }
 

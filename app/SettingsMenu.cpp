@@ -11,6 +11,7 @@
 #include "app/WindowObjects.h"
 #include "batch/OptionTable.h"
 #include "batch/OptionValues.h"
+#include "engine/OutputFormat.h"
 #include "platform/window/ContextMenu.h"
 
 namespace app {
@@ -171,7 +172,8 @@ MenuItem QualityMenu(MenuBuilder& menu, const Settings& s) {
   const bool preset = AddPresets(menu, item, "quality", s, "", "",
                                  [](std::string_view v) { return std::string(v); });
   AddCustom(menu, item, preset, std::to_string(quality),
-            Custom("quality", "Quality", "JPEG quality, " + Range(Row("quality")) + ".",
+            Custom("quality", "Quality",
+                   "Quality, " + Range(Row("quality")) + ": the same look in every format.",
                    std::to_string(quality)));
   return item;
 }
@@ -207,6 +209,27 @@ MenuItem TargetMenu(MenuBuilder& menu, const Settings& s) {
   return item;
 }
 
+// One entry per output format, the current one marked; a format the other settings rule out
+// (progressive is JPEG's alone) says why instead.
+MenuItem FormatMenu(MenuBuilder& menu, const Settings& s) {
+  MenuItem item{.text = "&Format: " + std::string(dropshrink::NamesOf(s.conversion.format).title)};
+  std::string taken;
+  for (const dropshrink::OutputFormatName& names : dropshrink::OutputFormatNames()) {
+    Settings chosen = s;
+    chosen.conversion.format = names.format;
+    std::string label = std::string(names.title);
+    if (const std::string conflict = Conflict(chosen); !conflict.empty()) {
+      item.submenu.push_back({.text = label + ": " + conflict});
+      continue;
+    }
+    label = WithKey(label, 0, label.size(), taken);
+    if (names.key == Row("format").standardText) label += " (default)";
+    item.submenu.push_back(menu.Value(label, names.format == s.conversion.format,
+                                      Preset("format", std::string(names.key))));
+  }
+  return item;
+}
+
 std::vector<MenuItem> Items(MenuBuilder& menu, const Settings& s) {
   std::vector<MenuItem> items;
   if (BatchRunning()) {
@@ -214,6 +237,7 @@ std::vector<MenuItem> Items(MenuBuilder& menu, const Settings& s) {
     items.push_back({.separator = true});
   }
   items.push_back(SizeMenu(menu, s));
+  items.push_back(FormatMenu(menu, s));
   items.push_back(QualityMenu(menu, s));
   items.push_back(TargetMenu(menu, s));
   items.push_back({.separator = true});

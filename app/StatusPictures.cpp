@@ -49,6 +49,9 @@ enum Piece : std::size_t {
   kDragHint,
   kDot,
   kShrunk,
+  kShrunkToWebp,
+  kShrunkToAvif,
+  kShrunkToJxl,
   kArrow,
   kBytes,
   kKilobytes,
@@ -81,6 +84,9 @@ constexpr std::array<std::span<const std::uint8_t> (*)(), kPieceCount> kPieceByt
     resources::DragHintPicture,
     resources::DotGlyph,
     resources::ShrunkWord,
+    resources::ShrunkToWebpWord,
+    resources::ShrunkToAvifWord,
+    resources::ShrunkToJxlWord,
     resources::ArrowGlyph,
     resources::BUnit,
     resources::KBUnit,
@@ -90,9 +96,12 @@ constexpr std::array<std::span<const std::uint8_t> (*)(), kPieceCount> kPieceByt
     resources::WaitingWord,
 };
 
-// The words of the saved-sizes line that are pieces of their own.
-constexpr std::array<std::pair<std::string_view, Piece>, 6> kWords = {{
+// The words of the saved-sizes line that are pieces of their own; a piece may draw several.
+constexpr std::array<std::pair<std::string_view, Piece>, 9> kWords = {{
     {"shrunk:", kShrunk},
+    {"shrunk to WebP:", kShrunkToWebp},
+    {"shrunk to AVIF:", kShrunkToAvif},
+    {"shrunk to JPEG XL:", kShrunkToJxl},
     {"->", kArrow},
     {"B", kBytes},
     {"KB", kKilobytes},
@@ -189,15 +198,18 @@ void AppendDigits(std::vector<ImageHandle>& line, const PieceCache& pieces, std:
 // a word no piece draws.
 bool AppendText(std::vector<ImageHandle>& line, const PieceCache& pieces, std::string_view text) {
   while (!text.empty()) {
+    const auto* named = std::ranges::find_if(kWords, [text](const auto& word) {
+      return text.starts_with(word.first) &&
+             (text.size() == word.first.size() || text[word.first.size()] == ' ');
+    });
+    if (named != kWords.end()) {
+      line.push_back(pieces[named->second]);
+      text.remove_prefix(std::min(named->first.size() + 1, text.size()));
+      continue;
+    }
     const std::size_t end = std::min(text.find(' '), text.size());
     const std::string_view word = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (word.empty()) continue;
-    const auto* named = std::ranges::find(kWords, word, &std::pair<std::string_view, Piece>::first);
-    if (named != kWords.end()) {
-      line.push_back(pieces[named->second]);
-      continue;
-    }
     for (char c : word) {
       if (c == '.') {
         line.push_back(pieces[kDot]);

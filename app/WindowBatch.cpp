@@ -41,9 +41,9 @@ WindowBatch::WindowBatch(std::vector<Job> jobs, const dropshrink::batch::Setting
   runner_ = std::jthread([state = state_.get(), weak = std::weak_ptr(state_), threads, settings] {
     dropshrink::batch::RunBatch(state->jobs, threads,
                                 {.convert =
-                                     [&](Job& job) {
+                                     [&](Job& job, int encoderThreads) {
                                        if (job.verdict != Verdict::Pending) return;
-                                       dropshrink::batch::Convert(job, settings);
+                                       dropshrink::batch::Convert(job, settings, encoderThreads);
                                        ++state->done;
                                        if (const auto held = weak.lock()) PostProgress(held);
                                      },

@@ -43,12 +43,13 @@ std::string HelpText() {
                  " picture is written there as <name>" +
                  std::string(dropshrink::batch::kDefaultSuffix) + ".jpg (colour JPEG, quality " +
                  std::to_string(dropshrink::kApplicationSettings.quality) +
-                 ", optimised Huffman tables).",
+                 ", optimised Huffman tables), or as WebP, AVIF or JPEG XL when the menu's "
+                 "Format says so.",
              "", 79) +
          "PATHs given are taken as if dropped on the window (a file manager's Open With);\n"
          "while a DropShrink window runs, they go to that window and this one exits.\n"
          "Click Help for help, - to minimise, X to quit. Right-click the window (or press\n"
-         "the Menu key) for the size, quality and other settings; they are kept in\n"
+         "the Menu key) for the size, format, quality and other settings, kept in\n"
          "$XDG_CONFIG_HOME/dropshrink/dropshrink.conf. For scripts, see dropshrink-cli.\n";
 }
 

@@ -1,5 +1,6 @@
 #include "batch/ConvertJob.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -109,7 +110,7 @@ void Refuse(Job& job, Failure refusal) {
   Fail(job, {.result = kWriteFailed, .reason = {refusal, {}, {}}});
 }
 
-void Convert(Job& job, const Settings& settings) {
+void Convert(Job& job, const Settings& settings, int threads) {
   if (job.verdict != Verdict::Pending) return;
   for (const std::string& folder : job.newFolders) {
     const platform::FolderMade made = platform::MakeFolder(folder);
@@ -121,11 +122,13 @@ void Convert(Job& job, const Settings& settings) {
   // Taken before reading, which may move the source's access time.
   const std::optional<platform::FileTimes> times =
       settings.keepDates ? platform::TimesOf(job.source.c_str()) : std::nullopt;
+  ConversionOptions conversion = settings.conversion;
+  conversion.threads = std::max(1, threads);
   if (settings.skipLarger) {
-    ConvertKeepingSmaller(job, settings.conversion);
+    ConvertKeepingSmaller(job, conversion);
   } else {
-    Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(),
-                                        settings.conversion, job.replace));
+    Record(job, ConvertToJpegWithReason(job.source.c_str(), job.destination.c_str(), conversion,
+                                        job.replace));
     if (job.verdict == Verdict::Converted) {
       job.outputBytes = platform::RegularFileSize(job.destination.c_str());
     }

@@ -22,8 +22,9 @@ void Refuse(Job& job, Failure refusal);
 // With `skipLarger` the output is written beside the destination first and replaces it only when
 // it is no larger than the source, so a larger one leaves an older output as it was. With
 // `keepDates` a written output takes the source's access and modification times. The settings'
-// choices about existing outputs and their folder were made when the job was planned.
-void Convert(Job& job, const Settings& settings);
+// choices about existing outputs and their folder were made when the job was planned. The
+// encoder may use `threads` threads, the runner's share of the processors for the job.
+void Convert(Job& job, const Settings& settings, int threads);
 
 // What a dry run can tell without writing anything, failing the job as the real run would: a folder
 // the output needs that cannot be made or is not there, a source that is not there, is no regular

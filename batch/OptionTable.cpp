@@ -7,6 +7,8 @@
 #include "batch/OutputName.h"
 #include "engine/ConversionOptions.h"
 #include "engine/FitSize.h"
+#include "engine/OutputFormat.h"
+#include "engine/readers/DevelopBudget.h"
 
 namespace dropshrink::batch {
 namespace {
@@ -25,10 +27,20 @@ constexpr std::array kRows = std::to_array<OptionRow>({
      .value = "DIR",
      .text = "Write the outputs into DIR, which must exist. Without it each output goes beside its "
              "source."},
+    {.longName = "format",
+     .value = "FORMAT",
+     .text = "Write each output as {formats}. Default {default}. --progressive is JPEG's alone, "
+             "and refused beside another format.",
+     .standardText = "jpeg",
+     .setting = true,
+     .inMenu = true},
     {.longName = "quality",
      .shortName = 'q',
      .value = "N",
-     .text = "JPEG quality, {lowest} to {highest}. Default {default}.",
+     .text = "Quality, {lowest} to {highest}. Default {default}. A quality gives the same look in "
+             "every format: the output is as far from its source, by Butteraugli distance, as "
+             "the JPEG at that quality is from it (the table behind this is calibrated on "
+             "photographs).",
      .lowest = kLowestQuality,
      .highest = kHighestQuality,
      .standard = kDefaults.quality,
@@ -93,12 +105,18 @@ constexpr std::array kRows = std::to_array<OptionRow>({
     {.longName = "jobs",
      .shortName = 'j',
      .value = "N",
-     .text = "Convert N files at once, {lowest} to {highest}. Default: one per processor.",
+     .text = "Convert N files at once, {lowest} to {highest}. Default: one per processor. Each "
+             "conversion, as it starts, is given the processors the conversions running beside "
+             "it leave free, at least one, so the last picture of a batch gets the processors "
+             "the finished ones left. Work that holds a whole picture on the heap (developing a "
+             "RAW file, encoding AVIF or JPEG XL) shares {heap budget} per process and waits "
+             "until there is room for it.",
      .lowest = 1,
      .highest = kMostJobs},
     {.longName = "suffix",
      .value = "TEXT",
-     .text = "Name each output <base>TEXT.jpg. Default {default}. TEXT may be empty but may not "
+     .text = "Name each output <base>TEXT.jpg, or with the suffix of another --format. Default "
+             "{default}. TEXT may be empty but may not "
              "hold a /; an empty TEXT replaces no existing file.",
      .standardText = kDefaultSuffix},
     {.longName = "dry-run",
@@ -160,6 +178,15 @@ std::string OptionText(const OptionRow& row) {
   Replace(text, "{default}",
           row.standardText.empty() ? std::to_string(row.standard) : std::string(row.standardText));
   Replace(text, "{lowest budget quality}", std::to_string(kLowestBudgetQuality));
+  Replace(text, "{heap budget}", std::to_string(kDevelopBudgetBytes >> 30) + " GiB");
+  std::string formats;
+  const auto names = OutputFormatNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) formats += i + 1 == names.size() ? " or " : ", ";
+    formats += std::string(names[i].key) + " (" + std::string(names[i].title) + ", " +
+               std::string(names[i].suffix) + ")";
+  }
+  Replace(text, "{formats}", formats);
   return text;
 }
 

@@ -72,6 +72,21 @@ std::string BoxText(int width, int height) {
                          : std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string ParseFormat(std::string_view text, OutputFormat& format) {
+  const OutputFormatName* names = FindOutputFormat(text);
+  if (names == nullptr) {
+    std::string keys;
+    const auto all = OutputFormatNames();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (i > 0) keys += i + 1 == all.size() ? " or " : ", ";
+      keys += all[i].key;
+    }
+    return "invalid format '" + std::string(text) + "': must be " + keys;
+  }
+  format = names->format;
+  return {};
+}
+
 std::string ParseSwitch(std::string_view text, bool& on) {
   if (text != "true" && text != "false") {
     return "invalid switch '" + std::string(text) + "': must be true or false";

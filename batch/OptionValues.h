@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/OutputFormat.h"
+
 namespace dropshrink::batch {
 
 // The values options take, read the one way for the command line and for the window's settings
@@ -23,6 +25,9 @@ std::string BytesText(std::uint64_t bytes);
 std::string ParseBox(std::string_view text, int& width, int& height);
 // "N" for a square box, else "WxH".
 std::string BoxText(int width, int height);
+
+// An output format's key: "jpeg", "webp", "avif" or "jxl".
+std::string ParseFormat(std::string_view text, OutputFormat& format);
 
 // "true" or "false", as a settings file spells a switch.
 std::string ParseSwitch(std::string_view text, bool& on);

@@ -4,14 +4,9 @@
 #include "platform/files/TrailingSeparator.h"
 
 namespace dropshrink::batch {
-namespace {
-
-constexpr std::string_view kJpeg = ".jpg";
-
-}  // namespace
 
 std::string MakeOutputPath(std::string_view folder, std::string_view source,
-                           std::string_view suffix) {
+                           std::string_view suffix, OutputFormat format) {
   // In UTF-8 no byte of a multi-byte character equals '/' or '.', so plain byte searches never
   // split a character.
   const std::size_t slash = source.rfind(platform::kPathSeparator);
@@ -23,14 +18,19 @@ std::string MakeOutputPath(std::string_view folder, std::string_view source,
   std::string path = platform::WithTrailingSeparator(folder);
   path += base;
   path += suffix;
-  path += kJpeg;
+  path += NamesOf(format).suffix;
   return path;
 }
 
 bool IsShrunkCopy(std::string_view path, std::string_view suffix) {
-  if (suffix.empty() || !path.ends_with(kJpeg)) return false;
-  path.remove_suffix(kJpeg.size());
-  return path.ends_with(suffix);
+  if (suffix.empty()) return false;
+  for (const OutputFormatName& names : OutputFormatNames()) {
+    if (path.ends_with(names.suffix) &&
+        path.substr(0, path.size() - names.suffix.size()).ends_with(suffix)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace dropshrink::batch

@@ -25,7 +25,7 @@ std::string FolderOf(const std::string& path) {
 Job PlannedJob(const std::string& source, const std::string& folder, const PlanRequest& request) {
   Job job;
   job.source = source;
-  job.destination = MakeOutputPath(folder, source, request.suffix);
+  job.destination = MakeOutputPath(folder, source, request.suffix, request.format);
   job.output = DestinationOf(job.destination);
   job.sourceBytes = platform::RegularFileSize(source.c_str());
   return job;

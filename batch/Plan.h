@@ -16,6 +16,8 @@ struct PlanRequest {
   // Folders walked with their subfolders.
   bool recursive = false;
   std::string suffix{kDefaultSuffix};
+  // Gives the outputs' file suffix.
+  OutputFormat format = OutputFormat::Jpeg;
   // The paths are the items of one drop: a folder is walked only when it was dropped alone, and
   // what comes of nothing (a folder among several items, one empty or unreadable) is a skipped
   // job that says why.

@@ -1,7 +1,6 @@
 #include "batch/Runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -29,33 +28,50 @@ int DefaultThreads() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void RunBatch(std::vector<Job>& jobs, int threads, const BatchCalls& calls) {
+void RunBatch(std::vector<Job>& jobs, int threads, const BatchCalls& calls, int processors) {
   const std::vector<std::size_t> earlier = EarlierWithSameDestination(jobs);
-  std::atomic<std::size_t> next{0};
+  const auto most = static_cast<std::size_t>(std::max(1, threads));
+  const std::size_t workerCount = std::min(most, jobs.size());
+  std::size_t next = 0;
   std::vector<char> finished(jobs.size(), 0);
+  // The jobs converting now and the encoder threads they were given.
+  std::size_t running = 0;
+  int held = 0;
   std::mutex mutex;
   std::condition_variable changed;
 
+  // Under the lock: the share of the free processors for a job starting now. The threads not
+  // running a job (this one's among them) each take one of the jobs not yet taken, soon.
+  const auto share = [&] {
+    const std::size_t starting = 1 + std::min(workerCount - running - 1, jobs.size() - next);
+    const int free = std::max(0, processors - held);
+    return std::max(1, free / static_cast<int>(starting));
+  };
+
   const auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+    std::unique_lock lock(mutex);
+    while (next < jobs.size()) {
+      const std::size_t i = next++;
       // Jobs are taken in list order, so the earlier one is already running on another thread
       // and never waits for this one.
       if (earlier[i] != std::string::npos) {
-        std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return finished[earlier[i]] != 0; });
       }
-      if (!calls.stopped || !calls.stopped()) calls.convert(jobs[i]);
-      {
-        std::lock_guard lock(mutex);
-        finished[i] = 1;
-      }
+      const int given = share();
+      ++running;
+      held += given;
+      lock.unlock();
+      if (!calls.stopped || !calls.stopped()) calls.convert(jobs[i], given);
+      lock.lock();
+      --running;
+      held -= given;
+      finished[i] = 1;
       changed.notify_all();
     }
   };
 
-  const auto most = static_cast<std::size_t>(std::max(1, threads));
   std::vector<std::jthread> workers;
-  for (std::size_t t = 0; t < std::min(most, jobs.size()); ++t) {
+  for (std::size_t t = 0; t < workerCount; ++t) {
     try {
       workers.emplace_back(work);
     } catch (const std::system_error&) {

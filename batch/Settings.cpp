@@ -31,7 +31,13 @@ std::string SetNumber(std::string_view name, std::string_view value, int& number
 }
 
 // How each setting of the option table is set and read back, by its name.
-const std::array<NamedSetting, 13> kSettings = {{
+const std::array<NamedSetting, 14> kSettings = {{
+    {"format", [](Settings& s, std::string_view v) { return ParseFormat(v, s.conversion.format); },
+     [](const Settings& s) {
+       return s.conversion.format == Settings().conversion.format
+                  ? std::string()
+                  : std::string(NamesOf(s.conversion.format).key);
+     }},
     {"quality",
      [](Settings& s, std::string_view v) {
        return SetNumber("quality", v, s.conversion.jpeg.quality);
@@ -133,6 +139,10 @@ std::string Conflict(const Settings& settings) {
   }
   if (settings.conversion.smaller && settings.conversion.jpeg.smoothing != 0) {
     return "smoothing does not apply to smaller files: leave one of them out";
+  }
+  if (settings.conversion.jpeg.progressive && settings.conversion.format != OutputFormat::Jpeg) {
+    return "progressive is JPEG's alone: it cannot go with the format " +
+           std::string(NamesOf(settings.conversion.format).key);
   }
   return {};
 }

@@ -32,11 +32,13 @@ std::string Walking() {
 }
 
 constexpr std::string_view kPurpose =
-    "Converts pictures to JPEG files with the settings of the DropShrink window.";
+    "Converts pictures to JPEG files (or WebP, AVIF or JPEG XL ones with --format) with the "
+    "settings of the DropShrink window.";
 
 std::string Naming() {
   return "Each output is named after its source without its last suffix: a.b.png gives a.b" +
-         std::string(batch::kDefaultSuffix) + ".jpg. It is written in colour at quality " +
+         std::string(batch::kDefaultSuffix) + ".jpg, or a.b" + std::string(batch::kDefaultSuffix) +
+         ".webp with --format webp. It is written in colour at quality " +
          std::to_string(kApplicationSettings.quality) +
          " with optimised Huffman tables and no smoothing, beside its source unless -o is given. "
          "An existing file of that name is replaced only once the new one is complete. Sources "
@@ -113,7 +115,10 @@ std::string HelpText() {
   const std::string naming = Naming();
   const std::string_view description[] = {kPurpose, walking, naming};
   return "NAME\n" +
-         Wrapped("dropshrink-cli - shrink photographs by re-encoding them as JPEG", kIndent) +
+         Wrapped(
+             "dropshrink-cli - shrink photographs by re-encoding them as JPEG, WebP, AVIF or "
+             "JPEG XL",
+             kIndent) +
          "\nSYNOPSIS\n" + Wrapped("dropshrink-cli [OPTION]... PATH...", kIndent) + "\n" +
          Section("DESCRIPTION", description) + OptionsSection() + Section("OUTPUT", kOutput) +
          Section("EXIT STATUS", kExitStatus, true);

@@ -80,7 +80,7 @@ void RunJobs(std::vector<Job>& jobs, const Options& options, ReportStreams& stre
 
   const int threads = options.jobs > 0 ? options.jobs : DefaultThreads();
   RunBatch(jobs, threads,
-           {.convert = [&](Job& job) { Convert(job, options.settings); },
+           {.convert = [&](Job& job, int threads) { Convert(job, options.settings, threads); },
             .done =
                 [&](const Job& job) {
                   bar.Erase();
@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
                         .outputFolder = options.outputFolder,
                         .recursive = options.recursive,
                         .suffix = options.suffix,
+                        .format = options.settings.conversion.format,
                         .dropped = false,
                         .keepExisting = options.settings.keepExisting});
   for (const std::string& folder : plan.unreadableFolders) {

@@ -38,6 +38,10 @@ std::span<const std::uint8_t> BarFillPicture();
 // count, the arrow and the units, in the digits' band.
 std::span<const std::uint8_t> DotGlyph();
 std::span<const std::uint8_t> ShrunkWord();
+// The word after the count when the outputs are no JPEG files: "shrunk to WebP:".
+std::span<const std::uint8_t> ShrunkToWebpWord();
+std::span<const std::uint8_t> ShrunkToAvifWord();
+std::span<const std::uint8_t> ShrunkToJxlWord();
 std::span<const std::uint8_t> ArrowGlyph();
 std::span<const std::uint8_t> BUnit();
 std::span<const std::uint8_t> KBUnit();

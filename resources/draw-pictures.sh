@@ -122,6 +122,10 @@ piece "click for the list" ListHintText.png $(ink_rows "click for the list") 2
 # (words without descenders, which the band would cut).
 piece . DotGlyph.png "$top" "$bottom" 1 2 2
 piece "shrunk:" ShrunkWord.png "$top" "$bottom" 1 9 9
+# Outputs in another format than JPEG say which: "12 shrunk to WebP: ...".
+piece "shrunk to WebP:" ShrunkToWebpWord.png "$top" "$bottom" 1 9 9
+piece "shrunk to AVIF:" ShrunkToAvifWord.png "$top" "$bottom" 1 9 9
+piece "shrunk to JPEG XL:" ShrunkToJxlWord.png "$top" "$bottom" 1 9 9
 piece "->" ArrowGlyph.png "$top" "$bottom" 1 10 10
 for unit in B KB MB GB; do
   piece "$unit" "${unit}Unit.png" "$top" "$bottom" 1 9

@@ -54,11 +54,26 @@ TEST(SavedSizesTest, CountsConvertedPicturesWhoseOutputStayed) {
   // A later picture writing b's output replaces it: b's sizes are not what stayed.
   jobs.push_back(Converted("b", 500, 60));
 
-  const app::SavedSizes saved = app::SumSaved(jobs);
+  const app::SavedSizes saved = app::SumSaved(jobs, dropshrink::OutputFormat::Jpeg);
   EXPECT_EQ(saved.pictures, 2u);
   EXPECT_EQ(saved.before, 1500u);
   EXPECT_EQ(saved.after, 160u);
   EXPECT_EQ(app::SavedText(saved), "2 shrunk: 1.5 KB -> 160 B");
+}
+
+// JPEG's line stays as it always was; another format is named in it.
+TEST(SavedSizesTest, TheLineNamesAFormatOtherThanJpeg) {
+  const std::pair<dropshrink::OutputFormat, const char*> cases[] = {
+      {dropshrink::OutputFormat::Jpeg, "2 shrunk: 1.5 KB -> 160 B"},
+      {dropshrink::OutputFormat::Webp, "2 shrunk to WebP: 1.5 KB -> 160 B"},
+      {dropshrink::OutputFormat::Avif, "2 shrunk to AVIF: 1.5 KB -> 160 B"},
+      {dropshrink::OutputFormat::Jxl, "2 shrunk to JPEG XL: 1.5 KB -> 160 B"},
+  };
+  for (const auto& [format, text] : cases) {
+    const std::vector<dropshrink::batch::Job> jobs = {Converted("a", 1000, 100),
+                                                      Converted("b", 500, 60)};
+    EXPECT_EQ(app::SavedText(app::SumSaved(jobs, format)), text);
+  }
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ TEST_F(SettingsMenuTest, ShowsTheChoicesAndKeepsANewOneBesideTheLastFolder) {
   menu_.choices = {{"Size: original", "Fit 1920"}};
   OpenMenu();
   ASSERT_EQ(menu_.shown.size(), 1u);
-  EXPECT_EQ(
-      TextsOf(menu_.shown[0]),
-      (Texts{"Size: original", "Quality: 75", "Target size: off", "Keep camera data", "Keep dates",
-             "Progressive", "Smaller files (slower)", "Skip when larger than the original", "Grey",
-             "Existing files: replace", "Save: ask each time"}));
+  EXPECT_EQ(TextsOf(menu_.shown[0]),
+            (Texts{"Size: original", "Format: JPEG", "Quality: 75", "Target size: off",
+                   "Keep camera data", "Keep dates", "Progressive", "Smaller files (slower)",
+                   "Skip when larger than the original", "Grey", "Existing files: replace",
+                   "Save: ask each time"}));
   EXPECT_EQ(Kept(), (platform::SettingGroup{{"fit", "1920"}}));
   EXPECT_EQ(platform::ReadSetting("lastDestination"), out_.string());
 
@@ -122,6 +122,52 @@ TEST_F(SettingsMenuTest, EachSwitchIsKeptUnderItsOptionsNameAndShownSet) {
     EXPECT_TRUE(Find(menu_.shown[menu_.shown.size() - 1], text).checked);
     EXPECT_EQ(Kept(), platform::SettingGroup{});
   }
+}
+
+// Each format is offered with a key of its own and kept as --format takes it; progressive, JPEG's
+// alone, keeps the others off and says why, and another format keeps progressive off.
+TEST_F(SettingsMenuTest, TheFormatIsKeptAsItsOptionTakesIt) {
+  menu_.choices = {{"Format: JPEG", "WebP"}};
+  OpenMenu();
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"format", "webp"}}));
+  EXPECT_EQ(TextsOf(Find(menu_.shown[0], "Format: JPEG").submenu),
+            (Texts{"JPEG (default)", "WebP", "AVIF", "JPEG XL"}));
+  std::string keys;
+  for (const platform::MenuItem& item : Find(menu_.shown[0], "Format: JPEG").submenu) {
+    keys += static_cast<char>(std::tolower(item.text.at(item.text.find('&') + 1)));
+  }
+  EXPECT_EQ(keys, "jwap");
+
+  OpenMenu();
+  EXPECT_TRUE(Find(Find(menu_.shown[1], "Format: WebP").submenu, "WebP").checked);
+  EXPECT_EQ(Find(menu_.shown[1],
+                 "Progressive: progressive is JPEG's alone: it cannot go with the "
+                 "format webp")
+                .id,
+            -1);
+
+  menu_.choices = {{"Format: WebP", "JPEG (default)"}, {"Progressive"}};
+  OpenMenu();
+  OpenMenu();
+  EXPECT_EQ(Kept(), (platform::SettingGroup{{"progressive", "true"}}));
+  OpenMenu();
+  EXPECT_EQ(TextsOf(Find(menu_.shown.back(), "Format: JPEG").submenu),
+            (Texts{"JPEG (default)",
+                   "WebP: progressive is JPEG's alone: it cannot go with the format webp",
+                   "AVIF: progressive is JPEG's alone: it cannot go with the format avif",
+                   "JPEG XL: progressive is JPEG's alone: it cannot go with the format jxl"}));
+}
+
+// A hand-edited file with progressive beside another format keeps the format, and says so.
+TEST_F(SettingsMenuTest, ProgressiveFromTheFileBesideAnotherFormatIsNotUsed) {
+  WriteFile("[conversion]\nformat=avif\nprogressive=true\n");
+  const app::ConversionSettingsRead read = app::ReadConversionSettings();
+  EXPECT_EQ(read.settings.conversion.format, dropshrink::OutputFormat::Avif);
+  EXPECT_FALSE(read.settings.conversion.jpeg.progressive);
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems[0],
+            "progressive=true in the settings file is not used (progressive is JPEG's alone: it "
+            "cannot go with the format avif); progressive off is used");
 }
 
 TEST_F(SettingsMenuTest, SmoothingFromTheFileKeepsTheSmallerEncoderOff) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/SavedSizes.h"
+#include "engine/OutputFormat.h"
 #include "platform/window/ImageOwners.h"
 #include "platform/window/Imaging.h"
 #include "resources/Pictures.h"
@@ -106,8 +108,15 @@ const std::vector<std::string> kSizesPieces = {
     "DotGlyph",    "Digit1Glyph", "MBUnit"};
 constexpr const char* kSizes = "12 shrunk: 48.2 MB -> 6.1 MB";
 
-std::string WithSizes(const char* picture) {
-  return " '" + Resource(picture) + "'" + Line(kSizesPieces, 0.5, 72);
+std::string WithSizes(const char* picture, const std::vector<std::string>& pieces = kSizesPieces) {
+  return " '" + Resource(picture) + "'" + Line(pieces, 0.5, 72);
+}
+
+// The same in JPEG XL: the word after the count names the format.
+std::vector<std::string> JxlSizesPieces() {
+  std::vector<std::string> pieces = kSizesPieces;
+  std::ranges::replace(pieces, std::string("ShrunkWord"), std::string("ShrunkToJxlWord"));
+  return pieces;
 }
 
 struct Case {
@@ -149,6 +158,11 @@ const Case kCases[] = {
      0, [](std::size_t, std::size_t) { return Titled({"NothingToConvertText"}); }},
     {"DoneWithSizes", [](std::size_t, std::size_t) { return app::DoneWithSizesPicture(kSizes); }, 0,
      0, [](std::size_t, std::size_t) { return WithSizes("DonePicture"); }},
+    {"DoneWithSizesInJpegXl",
+     [](std::size_t, std::size_t) {
+       return app::DoneWithSizesPicture("12 shrunk to JPEG XL: 48.2 MB -> 6.1 MB");
+     },
+     0, 0, [](std::size_t, std::size_t) { return WithSizes("DonePicture", JxlSizesPieces()); }},
     {"DragHintWithSizes",
      [](std::size_t, std::size_t) { return app::DragHintWithSizesPicture(kSizes); }, 0, 0,
      [](std::size_t, std::size_t) { return WithSizes("DragHintPicture"); }},
@@ -237,6 +251,20 @@ TEST_F(StatusPicturesEdgeTest, ProgressLeavesEverythingAboveTheBarAsLoadingPictu
 
 TEST_F(StatusPicturesEdgeTest, NoneNotConvertedHasNoPicture) {
   EXPECT_EQ(app::NotConvertedPicture(0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every format's sizes line has the pieces to draw it.
+TEST_F(StatusPicturesEdgeTest, EveryFormatsSizesLineIsDrawn) {
+  for (const dropshrink::OutputFormatName& names : dropshrink::OutputFormatNames()) {
+    const std::string sizes =
+        app::SavedText({.pictures = 3, .before = 5000, .after = 900, .format = names.format});
+    platform::OwnedImage picture(app::DoneWithSizesPicture(sizes));
+    EXPECT_NE(picture.Get(), 0u) << sizes;
+  }
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include "batch/FolderWalk.h"
 #include "batch/OutputName.h"
 #include "batch/PictureFormats.h"
+#include "batch/Plan.h"
 #include "tests/support/ScopedTempDir.h"
 
 namespace dropshrink::batch {
 namespace {
 
 using testing::ScopedTempDir;
+
+void Touch(const std::filesystem::path& path) {
+  std::ofstream(path) << "x";
+}
 
 TEST(SupportedImageTest, SuffixesIgnoreCaseAndTakeTif) {
   const struct {
@@ -52,10 +57,69 @@ TEST(OutputPathTest, BaseNameThenSuffixInTheFolder) {
       {"/", "/in/x.tif", "/x_压缩.jpg"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeOutputPath(c.folder, c.source), c.output) << c.source;
+
+  const struct {
+    OutputFormat format;
+    const char* source;
+    const char* suffix;
+    const char* output;
+  } formats[] = {
+      {OutputFormat::Jpeg, "/in/a.b.png", "_压缩", "/out/a.b_压缩.jpg"},
+      {OutputFormat::Webp, "/in/a.b.png", "_压缩", "/out/a.b_压缩.webp"},
+      {OutputFormat::Avif, "/in/x.avif", "_压缩", "/out/x_压缩.avif"},
+      {OutputFormat::Jxl, "/in/照片.JPG", "-s", "/out/照片-s.jxl"},
+      {OutputFormat::Webp, "/in/x.webp", "", "/out/x.webp"},
+      {OutputFormat::Jxl, "/in/name", "_压缩", "/out/name_压缩.jxl"},
+  };
+  for (const auto& c : formats) {
+    EXPECT_EQ(MakeOutputPath("/out", c.source, c.suffix, c.format), c.output) << c.output;
+  }
 }
 
-void Touch(const std::filesystem::path& path) {
-  std::ofstream(path) << "x";
+// Outputs of every format are taken for shrunk copies, whichever format is asked for now: a
+// folder once shrunk to WebP and then to JPEG does not have its WebP files shrunk again.
+TEST(OutputPathTest, OutputsOfEveryFormatAreShrunkCopies) {
+  const struct {
+    const char* path;
+    const char* suffix;
+    bool copy;
+  } cases[] = {
+      {"/a/x_压缩.jpg", "_压缩", true},       {"/a/x_压缩.webp", "_压缩", true},
+      {"/a/x_压缩.avif", "_压缩", true},      {"/a/x_压缩.jxl", "_压缩", true},
+      {"_压缩.jxl", "_压缩", true},           {"/a/x-s.avif", "-s", true},
+      {"/a/x_压缩.png", "_压缩", false},      {"/a/x_压缩.jpeg", "_压缩", false},
+      {"/a/x_压缩.webp.txt", "_压缩", false}, {"/a/x.webp", "_压缩", false},
+      {"/a/x_压缩.jxl", "-s", false},         {"/a/x.jxl", "", false},
+      {"/a/x_压缩.webp", "", false},          {"/a/x压缩.avif", "_压缩", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsShrunkCopy(c.path, c.suffix), c.copy) << c.path << " with " << c.suffix;
+  }
+}
+
+// A walked folder and a dropped one leave out their own outputs of every format, and name the
+// new outputs in the format asked for.
+TEST(OutputPathTest, AWalkOrADropLeavesOutOutputsOfEveryFormat) {
+  ScopedTempDir dir;
+  for (const char* name : {"a.jpg", "a_压缩.jpg", "a_压缩.webp", "a_压缩.avif", "b.webp"}) {
+    Touch(dir.Path() / name);
+  }
+  const std::string p = dir.Path().string() + "/";
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "walked");
+    const Plan plan = MakePlan(
+        {.paths = {dir.Path().string()}, .format = OutputFormat::Avif, .dropped = dropped});
+    std::vector<std::pair<std::string, std::string>> converted;
+    std::vector<std::string> copies;
+    for (const Job& job : plan.jobs) {
+      if (job.verdict == Verdict::Pending) converted.emplace_back(job.source, job.destination);
+      if (job.note == "already a shrunk copy") copies.push_back(job.source);
+    }
+    EXPECT_EQ(converted, (std::vector<std::pair<std::string, std::string>>{
+                             {p + "a.jpg", p + "a_压缩.avif"}, {p + "b.webp", p + "b_压缩.avif"}}));
+    // The command line lists them as skipped; a drop names them nowhere.
+    EXPECT_EQ(copies.size(), dropped ? 0u : 3u);
+  }
 }
 
 TEST(FolderWalkTest, FilesDirectlyInTheFolderOnly) {

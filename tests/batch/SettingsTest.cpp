@@ -47,6 +47,8 @@ TEST(SettingsTest, WhatIsWrittenReadsBackTheSame) {
       {{"max-bytes", "2M"}},
       {{"quality", "90"}, {"smaller", "true"}, {"max-bytes", "1000"}},
       {{"fit", "1x65500"}},
+      {{"format", "webp"}, {"quality", "90"}},
+      {{"format", "jxl"}, {"grey", "true"}},
   };
   for (const Named& values : cases) {
     SCOPED_TRACE(values.front().first + "=" + values.front().second);
@@ -92,6 +94,10 @@ TEST(SettingsTest, AValueThatCannotBeReadChangesNothing) {
       {"grey", "yes"},
       {"keep-dates", "1"},
       {"progressive", "TRUE"},
+      {"format", "JPEG"},
+      {"format", "jpg"},
+      {"format", "webp "},
+      {"format", ""},
       {"lastDestination", "/tmp"},
       {"output", "/tmp"},
   };
@@ -107,6 +113,27 @@ TEST(SettingsTest, ABudgetNeedsAQualityItCanLower) {
   EXPECT_NE(Conflict(ReadBack({{"quality", "9"}, {"max-bytes", "200K"}})), "");
   EXPECT_EQ(Conflict(ReadBack({{"quality", "10"}, {"max-bytes", "200K"}})), "");
   EXPECT_EQ(Conflict(ReadBack({{"quality", "1"}})), "");
+}
+
+// Each format by its key; progressive goes with JPEG alone.
+TEST(SettingsTest, FormatsByTheirKeysProgressiveWithJpegAlone) {
+  const std::pair<std::string, OutputFormat> keys[] = {{"jpeg", OutputFormat::Jpeg},
+                                                       {"webp", OutputFormat::Webp},
+                                                       {"avif", OutputFormat::Avif},
+                                                       {"jxl", OutputFormat::Jxl}};
+  for (const auto& [key, format] : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(ReadBack({{"format", key}}).conversion.format, format);
+    const std::string conflict = Conflict(ReadBack({{"format", key}, {"progressive", "true"}}));
+    if (format == OutputFormat::Jpeg) {
+      EXPECT_EQ(conflict, "");
+    } else {
+      EXPECT_NE(conflict.find("progressive is JPEG's alone"), std::string::npos) << conflict;
+      EXPECT_NE(conflict.find(key), std::string::npos) << conflict;
+    }
+  }
+  // The default is written as nothing.
+  EXPECT_TRUE(NamedValues(ReadBack({{"format", "avif"}, {"format", "jpeg"}})).empty());
 }
 
 TEST(SettingsTest, SmallerFilesTakeNoSmoothing) {

@@ -210,6 +210,8 @@ TEST(CliTest, ExitStatusAndStreamTellWhatHappened) {
       {" --grey=1" + a, 2, "usage", true},
       {" --suffix a/b" + a, 2, "usage", true},
       {" -o ''" + a, 2, "usage", true},
+      {" --format webp --progressive" + out + a, 2, "progressive is JPEG's alone", true},
+      {" --format png" + a, 2, "invalid format 'png': must be jpeg, webp, avif or jxl", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -53,6 +53,11 @@ TEST(OptionsTest, GnuForms) {
   EXPECT_EQ(longForms.options.outputFolder, "out");
   EXPECT_EQ(longForms.options.paths, (std::vector<std::string>{"-x", "--grey", "-"}));
 
+  const ParsedArguments formats = Parse({"--format", "avif", "a", "--format=jxl"});
+  ASSERT_EQ(formats.request, Request::Convert) << formats.error;
+  EXPECT_EQ(formats.options.settings.conversion.format, OutputFormat::Jxl);
+  EXPECT_EQ(Parse({"a"}).options.settings.conversion.format, OutputFormat::Jpeg);
+
   const ParsedArguments later = Parse({"-q", "70", "a", "-q", "60", "--output", "o", "b"});
   EXPECT_EQ(later.options.settings.conversion.jpeg.quality, 60);
   EXPECT_EQ(later.options.paths, (std::vector<std::string>{"a", "b"}));
@@ -125,6 +130,11 @@ TEST(OptionsTest, BadUsageIsRefusedWithAReason) {
       {"x", "--fit", "65501"},
       {"x", "--fit=-5"},
       {"x", "--fit"},
+      {"x", "--format"},
+      {"x", "--format", "png"},
+      {"x", "--format=WebP"},
+      {"x", "--format", "webp", "--progressive"},
+      {"--progressive", "x", "--format=avif"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
