@@ -14,10 +14,11 @@ namespace {
 constexpr int kSpeed = 6;
 constexpr int kSmallerSpeed = 4;
 
-// Measured peak heap per pixel with `/usr/bin/time -v` at 3 to 48 megapixels, speeds 4 and 6,
-// RGBA samples included, rounded up; and the encoder's fixed part.
-constexpr std::uint64_t kPeakBytesPerPixel = 40;
-constexpr std::uint64_t kFixedBytes = 64 << 20;
+// Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75, 3 and 12
+// megapixels at speeds 4 and 6 (1.12 GB at 12, the samples and the store included): aom keeps
+// several 16-bit copies of every plane.
+constexpr std::uint64_t kPeakBytesPerPixel = 96;
+constexpr std::uint64_t kFixedBytes = 100 << 20;
 
 struct ImageDestroy {
   void operator()(avifImage* image) const { avifImageDestroy(image); }

@@ -20,10 +20,12 @@ constexpr std::uint32_t kSampleBits = 8;
 // The first output buffer; it doubles while the encoder has more.
 constexpr std::size_t kFirstOutputBytes = 64 << 10;
 
-// Measured peak heap per pixel with `/usr/bin/time -v` at 3 to 24 megapixels, efforts 7 and 8,
-// RGBA samples included, rounded up; and the encoder's fixed part.
-constexpr std::uint64_t kPeakBytesPerPixel = 100;
-constexpr std::uint64_t kFixedBytes = 64 << 20;
+// Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75 and 3
+// megapixels (296 MB at 3 and effort 7, 845 MB at effort 8; the samples and the store included):
+// libjxl keeps the picture in several float planes, more of them at effort 8.
+constexpr std::uint64_t kPeakBytesPerPixel = 110;
+constexpr std::uint64_t kSmallerPeakBytesPerPixel = 290;
+constexpr std::uint64_t kFixedBytes = 20 << 20;
 
 struct EncoderDestroy {
   void operator()(::JxlEncoder* encoder) const { JxlEncoderDestroy(encoder); }
@@ -111,7 +113,7 @@ bool Drain(::JxlEncoder* encoder, std::vector<std::uint8_t>& file) {
 
 std::uint64_t JxlWriter::PeakBytes(std::int64_t width, std::int64_t height) const {
   return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-             kPeakBytesPerPixel +
+             (smaller_ ? kSmallerPeakBytesPerPixel : kPeakBytesPerPixel) +
          kFixedBytes;
 }
 

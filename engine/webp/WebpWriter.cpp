@@ -12,10 +12,10 @@ namespace {
 
 constexpr int kSmallerMethod = 6;
 
-// Measured peak heap per pixel with `/usr/bin/time -v` at 12 to 100 megapixels, method 4 and 6
-// alike, RGBA samples included, rounded up; and the encoder's fixed part.
-constexpr std::uint64_t kPeakBytesPerPixel = 16;
-constexpr std::uint64_t kFixedBytes = 64 << 20;
+// Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75, 3 and 12
+// megapixels, methods 4 and 6 alike (7.5 bytes a pixel, the samples and the store included).
+constexpr std::uint64_t kPeakBytesPerPixel = 10;
+constexpr std::uint64_t kFixedBytes = 16 << 20;
 
 struct PictureFree {
   void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
