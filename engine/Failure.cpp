@@ -91,6 +91,8 @@ std::string Describe(const FailureReason& reason) {
       return (SizeOf(reason).empty() ? std::string("picture") : SizeOf(reason)) +
              " too large to encode as " + Format(reason) + " (needs " + Amount(reason.bytes) +
              " of memory, at most " + Amount(reason.budget) + ")" + kFitHint;
+    case Failure::ProfileRefused:
+      return "colour profile " + Format(reason) + " cannot carry";
     case Failure::NoSpaceForStore:
       return "no space for the pixel store" + Place(reason, "in") + Cause(reason) +
              TempFolderRemedy(reason);

@@ -26,6 +26,8 @@ enum class Failure : std::uint8_t {
   TooLargeForFormat,
   // The encoder would hold more memory than the whole budget for work on the heap.
   OverMemoryBudget,
+  // The source's colour profile is one the output format's encoder cannot take.
+  ProfileRefused,
   NoSpaceForStore,
   // The temporary folder has less free space than a store needs, found before it is made.
   TempSpaceShort,

@@ -58,8 +58,19 @@ bool AddXmp(::JxlEncoder* encoder, std::span<const std::uint8_t> xmp) {
          JxlEncoderAddBox(encoder, "xml ", xmp.data(), xmp.size(), JXL_FALSE) == JXL_ENC_SUCCESS;
 }
 
+// Whether an ICC profile's colour space, at byte 16 of its header, is grey. A grey output's levels
+// come from a colour profile's red, green and blue, which one channel cannot be in: it is written
+// as grey sRGB.
+bool IsGreyProfile(const std::vector<std::uint8_t>& profile) {
+  constexpr std::size_t kColourSpaceAt = 16;
+  constexpr std::array<std::uint8_t, 4> kGrey = {'G', 'R', 'A', 'Y'};
+  return profile.size() >= kColourSpaceAt + kGrey.size() &&
+         std::equal(kGrey.begin(), kGrey.end(), profile.begin() + kColourSpaceAt);
+}
+
 // The picture's header, colour and metadata boxes, before its pixels.
-bool Describe(::JxlEncoder* encoder, const UprightSamples& samples, const PictureFacts& facts) {
+FailureReason Describe(::JxlEncoder* encoder, const UprightSamples& samples,
+                       const PictureFacts& facts) {
   const bool alpha = samples.HasAlpha();
   const std::uint32_t colours = alpha ? samples.channels - 1 : samples.channels;
   JxlBasicInfo info;
@@ -77,19 +88,25 @@ bool Describe(::JxlEncoder* encoder, const UprightSamples& samples, const Pictur
   const bool boxes = !exif.empty() || !xmp.empty();
   if ((boxes && JxlEncoderUseBoxes(encoder) != JXL_ENC_SUCCESS) ||
       JxlEncoderSetBasicInfo(encoder, &info) != JXL_ENC_SUCCESS) {
-    return false;
+    return {.failure = FailureOfEncoder(encoder)};
   }
-  if (!facts.iccProfile.empty()) {
+  if (!facts.iccProfile.empty() && (colours == 3 || IsGreyProfile(facts.iccProfile))) {
+    // libjxl reads the profile to code the picture in its colours; one it cannot read (an
+    // input profile of another colour space, a damaged one) it refuses.
     if (JxlEncoderSetICCProfile(encoder, facts.iccProfile.data(), facts.iccProfile.size()) !=
         JXL_ENC_SUCCESS) {
-      return false;
+      return {.failure = Failure::ProfileRefused, .format = "JPEG XL"};
     }
   } else {
     JxlColorEncoding srgb;
     JxlColorEncodingSetToSRGB(&srgb, colours == 1 ? JXL_TRUE : JXL_FALSE);
-    if (JxlEncoderSetColorEncoding(encoder, &srgb) != JXL_ENC_SUCCESS) return false;
+    if (JxlEncoderSetColorEncoding(encoder, &srgb) != JXL_ENC_SUCCESS) {
+      return {.failure = FailureOfEncoder(encoder)};
+    }
   }
-  return AddExif(encoder, exif) && AddXmp(encoder, xmp);
+  if (!AddExif(encoder, exif) || !AddXmp(encoder, xmp))
+    return {.failure = FailureOfEncoder(encoder)};
+  return {};
 }
 
 // Takes the encoder's output until it has no more.
@@ -129,7 +146,10 @@ FailureReason JxlWriter::Encode(UprightSamples& samples, const JpegSettings& set
       return {.failure = Failure::OutOfMemory};
     }
   }
-  if (!Describe(encoder.get(), samples, facts)) return {.failure = FailureOfEncoder(encoder.get())};
+  if (FailureReason described = Describe(encoder.get(), samples, facts);
+      described.failure != Failure::None) {
+    return described;
+  }
   JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
   if (frame == nullptr ||
       JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT,

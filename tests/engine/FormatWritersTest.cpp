@@ -384,6 +384,29 @@ TEST_P(FormatWritersTest, ProfileExifAndXmpAreWhereTheFormatKeepsThem) {
             std::string::npos);
 }
 
+// libjxl reads a profile to code the picture in its colours: one it cannot read fails the
+// conversion with that reason, leaving nothing; a colour profile beside a grey output gives way
+// to grey sRGB, since one channel cannot be in it.
+TEST(JxlProfileTest, AProfileTheEncoderCannotReadFailsAndGreyTakesGreySrgb) {
+  ScopedTempDir dir;
+  const Bytes jpeg = SidewaysJpeg(dir);
+  WriteBytes(dir.File("wide.jpg"),
+             testing::WithMarker(jpeg, 0xE2, testing::IccMarker(1, 1, WideProfile())));
+  WriteBytes(dir.File("odd.jpg"),
+             testing::WithMarker(jpeg, 0xE2, testing::IccMarker(1, 1, testing::Profile(600))));
+  ConversionOptions options;
+  options.format = OutputFormat::Jxl;
+  const ConversionOutcome refused = Convert(dir.File("odd.jpg"), dir.File("odd.jxl"), options);
+  EXPECT_EQ(refused.reason.failure, Failure::ProfileRefused);
+  EXPECT_EQ(Describe(refused.reason), "colour profile JPEG XL cannot carry");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"odd.jpg", "wide.jpg"}));
+
+  options.jpeg.grey = true;
+  ASSERT_EQ(Convert(dir.File("wide.jpg"), dir.File("grey.jxl"), options).result, kSucceeded);
+  EXPECT_NE(Output("jxlinfo " + Quoted(dir.File("grey.jxl"))).value_or("").find("Grayscale"),
+            std::string::npos);
+}
+
 // A byte budget lowers the format's own quality until the output meets it, or fails leaving
 // nothing.
 TEST_P(FormatWritersTest, AByteBudgetIsMetInTheFormatsOwnQuality) {
