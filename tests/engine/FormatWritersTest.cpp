@@ -399,7 +399,7 @@ TEST(JxlProfileTest, AProfileTheEncoderCannotReadFailsAndGreyTakesGreySrgb) {
   const ConversionOutcome refused = Convert(dir.File("odd.jpg"), dir.File("odd.jxl"), options);
   EXPECT_EQ(refused.reason.failure, Failure::ProfileRefused);
   EXPECT_EQ(Describe(refused.reason), "colour profile JPEG XL cannot carry");
-  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"odd.jpg", "wide.jpg"}));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"odd.jpg", "sideways.jpg", "wide.jpg"}));
 
   options.jpeg.grey = true;
   ASSERT_EQ(Convert(dir.File("wide.jpg"), dir.File("grey.jxl"), options).result, kSucceeded);
