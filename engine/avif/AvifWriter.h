@@ -14,8 +14,9 @@ namespace dropshrink {
 // go in the file's own boxes.
 class AvifWriter : public PictureEncoder {
  public:
-  // An AV1 frame's side is coded in at most 16 bits.
-  static constexpr std::int64_t kLargestSide = 65536;
+  // aom codes sides up to 65536, but libavif's decoder, and so avifdec and the programs that show
+  // AVIF through it, refuse sides above 32768 unless told otherwise.
+  static constexpr std::int64_t kLargestSide = 32768;
 
   AvifWriter(bool smaller, int threads) : smaller_(smaller), threads_(threads) {}
 

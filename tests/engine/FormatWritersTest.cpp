@@ -444,8 +444,8 @@ TEST(FormatWriterLimitsTest, TooLargeForTheFormatSaysSoAndLeavesNothing) {
   } cases[] = {
       {OutputFormat::Webp, ".webp", 16384, 2, Failure::TooLargeForFormat,
        "16384 x 2 too large for WebP (at most 16383 pixels a side); --fit makes it smaller"},
-      {OutputFormat::Avif, ".avif", 2, 65537, Failure::TooLargeForFormat,
-       "2 x 65537 too large for AVIF (at most 65536 pixels a side); --fit makes it smaller"},
+      {OutputFormat::Avif, ".avif", 2, 32769, Failure::TooLargeForFormat,
+       "2 x 32769 too large for AVIF (at most 32768 pixels a side); --fit makes it smaller"},
       {OutputFormat::Jxl, ".jxl", 4000, 3000, Failure::OverMemoryBudget,
        "4000 x 3000 too large to encode as JPEG XL (needs 1.4 GB of memory, at most 1.1 GB); "
        "--fit makes it smaller"},
