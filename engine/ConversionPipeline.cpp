@@ -25,11 +25,11 @@ namespace {
 // inside the box is written as without one. The reason a shrink failed, with the size when the
 // temporary folder could not hold it.
 FailureReason FitIntoBox(RasterImage& image, RasterImage& fitted, const PictureFacts& facts,
-                         PixelSize box, bool grey) {
+                         PixelSize box, bool grey, bool keepsAlpha) {
   const PixelSize stored{image.Width(), image.Height()};
   const PixelSize size = box.width == 0 ? stored : FitTarget(image, facts, box);
   if (size == stored) return {};
-  FailureReason reason = ResampleForWriter(image, fitted, size, grey);
+  FailureReason reason = ResampleForWriter(image, fitted, size, grey, keepsAlpha);
   image.Release();
   if (reason.failure == Failure::TempSpaceShort) {
     reason.width = static_cast<std::uint64_t>(size.width);
@@ -180,7 +180,9 @@ ConversionOutcome ConvertPicture(const char* sourcePath, const char* destination
   ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts, box);
   if (outcome.result != kSucceeded) return outcome;
   RasterImage fitted;
-  FailureReason fit = FitIntoBox(image, fitted, facts, box, options.jpeg.grey);
+  // JPEG holds no alpha; every other format keeps it.
+  const bool keepsAlpha = options.format != OutputFormat::Jpeg;
+  FailureReason fit = FitIntoBox(image, fitted, facts, box, options.jpeg.grey, keepsAlpha);
   if (fit.failure != Failure::None) return {kWriteFailed, std::move(fit)};
   RasterImage& picture = fitted.Width() > 0 ? fitted : image;
   // A source whose metadata cannot all be carried still converts: the picture is what the user

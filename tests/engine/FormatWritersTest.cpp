@@ -329,6 +329,16 @@ TEST_P(FormatWritersTest, TheReferenceDecoderSeesItUprightWithAlphaAndGrey) {
   EXPECT_LT(alpha.At(5, 12)[3], 16);
   EXPECT_GT(alpha.At(35, 12)[3], 240);
   EXPECT_NEAR(alpha.At(35, 12)[0], 200, 12);
+  // Fitted to half the size, too.
+  ConversionOptions fit = OptionsFor(format);
+  fit.fitWidth = fit.fitHeight = 20;
+  ASSERT_EQ(Convert(dir.File("alpha.png"), out, fit).result, kSucceeded);
+  const Decoded fitted = DecodeWithReference(format, out);
+  ASSERT_TRUE(fitted.ok);
+  EXPECT_EQ(fitted.width, 20);
+  EXPECT_LT(fitted.At(2, 6)[3], 16);
+  EXPECT_GT(fitted.At(17, 6)[3], 240);
+  EXPECT_NEAR(fitted.At(17, 6)[0], 200, 12);
 
   WriteBytes(dir.File("photo.png"), PngOfPicture(kPhoto, PNG_COLOR_TYPE_RGB));
   ConversionOptions grey = OptionsFor(format);
