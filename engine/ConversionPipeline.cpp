@@ -1,15 +1,20 @@
 #include "engine/ConversionPipeline.h"
 
+#include <memory>
 #include <utility>
 
+#include "engine/EncodedWriter.h"
 #include "engine/OrientedRows.h"
 #include "engine/OutputFailure.h"
 #include "engine/QualitySearch.h"
 #include "engine/ReaderChain.h"
 #include "engine/Resample.h"
+#include "engine/avif/AvifWriter.h"
 #include "engine/jpeg/JpegCodec.h"
 #include "engine/jpeg/smaller/SmallerWriter.h"
+#include "engine/jxl/JxlWriter.h"
 #include "engine/metadata/CameraData.h"
+#include "engine/webp/WebpWriter.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/OutputFile.h"
 
@@ -20,11 +25,11 @@ namespace {
 // inside the box is written as without one. The reason a shrink failed, with the size when the
 // temporary folder could not hold it.
 FailureReason FitIntoBox(RasterImage& image, RasterImage& fitted, const PictureFacts& facts,
-                         PixelSize box, bool grey) {
+                         PixelSize box, bool grey, bool keepsAlpha) {
   const PixelSize stored{image.Width(), image.Height()};
   const PixelSize size = box.width == 0 ? stored : FitTarget(image, facts, box);
   if (size == stored) return {};
-  FailureReason reason = ResampleForWriter(image, fitted, size, grey);
+  FailureReason reason = ResampleForWriter(image, fitted, size, grey, keepsAlpha);
   image.Release();
   if (reason.failure == Failure::TempSpaceShort) {
     reason.width = static_cast<std::uint64_t>(size.width);
@@ -46,7 +51,7 @@ MetadataLoss CarryMetadata(const char* sourcePath, const RasterImage& picture,
 }
 
 // The settings' own quality, or under a byte budget the highest that meets it. `Codec` is
-// JpegCodec or SmallerWriter, as for the functions below.
+// JpegCodec, SmallerWriter or EncodedWriter, as for the functions below.
 template <class Codec>
 QualityChoice ChooseQuality(Codec& codec, const RasterImage& picture,
                             const ConversionOptions& options, const PictureFacts& facts) {
@@ -108,11 +113,10 @@ ConversionOutcome WriteFailure(const Codec& codec, PixelSize size, const char* d
 
 // Encodes `picture`, which it releases, and gives the output its name.
 template <class Codec>
-ConversionOutcome WritePicture(RasterImage& picture, const char* destinationPath,
+ConversionOutcome WritePicture(Codec& codec, RasterImage& picture, const char* destinationPath,
                                const ConversionOptions& options, const PictureFacts& facts,
                                const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
   const PixelSize size{picture.Width(), picture.Height()};
-  Codec codec;
   const QualityChoice choice = ChooseQuality(codec, picture, options, facts);
   if (choice.failure == Failure::OverBudget) return OverBudget(choice, options.maxBytes, facts);
   JpegSettings chosen = options.jpeg;
@@ -122,6 +126,36 @@ ConversionOutcome WritePicture(RasterImage& picture, const char* destinationPath
     return {kSucceeded, {}};
   }
   return WriteFailure(codec, size, destinationPath);
+}
+
+// Writes `picture` in the options' format.
+ConversionOutcome WriteInFormat(RasterImage& picture, const char* destinationPath,
+                                const ConversionOptions& options, const PictureFacts& facts,
+                                const platform::ReplaceRules& replace, SizeLimitedOutput* limit) {
+  std::unique_ptr<PictureEncoder> encoder;
+  switch (options.format) {
+    case OutputFormat::Jpeg:
+      break;
+    case OutputFormat::Webp:
+      encoder = std::make_unique<WebpWriter>(options.smaller, options.threads);
+      break;
+    case OutputFormat::Avif:
+      encoder = std::make_unique<AvifWriter>(options.smaller, options.threads);
+      break;
+    case OutputFormat::Jxl:
+      encoder = std::make_unique<JxlWriter>(options.smaller, options.threads);
+      break;
+  }
+  if (encoder != nullptr) {
+    EncodedWriter writer(*encoder);
+    return WritePicture(writer, picture, destinationPath, options, facts, replace, limit);
+  }
+  if (options.smaller) {
+    SmallerWriter writer;
+    return WritePicture(writer, picture, destinationPath, options, facts, replace, limit);
+  }
+  JpegCodec codec;
+  return WritePicture(codec, picture, destinationPath, options, facts, replace, limit);
 }
 
 }  // namespace
@@ -146,17 +180,16 @@ ConversionOutcome ConvertPicture(const char* sourcePath, const char* destination
   ConversionOutcome outcome = ReadImageFileWithReason(sourcePath, image, facts, box);
   if (outcome.result != kSucceeded) return outcome;
   RasterImage fitted;
-  FailureReason fit = FitIntoBox(image, fitted, facts, box, options.jpeg.grey);
+  // JPEG holds no alpha; every other format keeps it.
+  const bool keepsAlpha = options.format != OutputFormat::Jpeg;
+  FailureReason fit = FitIntoBox(image, fitted, facts, box, options.jpeg.grey, keepsAlpha);
   if (fit.failure != Failure::None) return {kWriteFailed, std::move(fit)};
   RasterImage& picture = fitted.Width() > 0 ? fitted : image;
   // A source whose metadata cannot all be carried still converts: the picture is what the user
   // wants, and the outcome tells what was left out.
   const MetadataLoss loss =
       options.keepMetadata ? CarryMetadata(sourcePath, picture, facts) : MetadataLoss::None;
-  outcome =
-      options.smaller
-          ? WritePicture<SmallerWriter>(picture, destinationPath, options, facts, replace, limit)
-          : WritePicture<JpegCodec>(picture, destinationPath, options, facts, replace, limit);
+  outcome = WriteInFormat(picture, destinationPath, options, facts, replace, limit);
   if (outcome.result == kSucceeded) outcome.metadataLoss = loss;
   return outcome;
 }

@@ -32,6 +32,9 @@ std::string Amount(std::uint64_t bytes) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
+// What makes a picture small enough for a format.
+constexpr char kFitHint[] = "; --fit makes it smaller";
+
 // The system's words for the cause, when it gave one.
 std::string Cause(const FailureReason& reason) {
   return reason.error == 0 ? std::string() : ": " + platform::ErrorText(reason.error);
@@ -80,6 +83,16 @@ std::string Describe(const FailureReason& reason) {
     case Failure::TooLarge:
       if (SizeOf(reason).empty()) return "picture too large";
       return "picture too large (" + SizeOf(reason) + ")";
+    case Failure::TooLargeForFormat:
+      return (SizeOf(reason).empty() ? std::string("picture") : SizeOf(reason)) +
+             " too large for " + Format(reason) + " (at most " +
+             std::to_string(reason.largestSide) + " pixels a side)" + kFitHint;
+    case Failure::OverMemoryBudget:
+      return (SizeOf(reason).empty() ? std::string("picture") : SizeOf(reason)) +
+             " too large to encode as " + Format(reason) + " (needs " + Amount(reason.bytes) +
+             " of memory, at most " + Amount(reason.budget) + ")" + kFitHint;
+    case Failure::ProfileRefused:
+      return "colour profile " + Format(reason) + " cannot carry";
     case Failure::NoSpaceForStore:
       return "no space for the pixel store" + Place(reason, "in") + Cause(reason) +
              TempFolderRemedy(reason);

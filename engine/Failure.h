@@ -22,6 +22,12 @@ enum class Failure : std::uint8_t {
   // More scans, or more passes over the picture, than any real encoder writes.
   TooManyScans,
   TooLarge,
+  // Larger than the output format holds; `format` names it, `largestSide` says its limit.
+  TooLargeForFormat,
+  // The encoder would hold more memory than the whole budget for work on the heap.
+  OverMemoryBudget,
+  // The source's colour profile is one the output format's encoder cannot take.
+  ProfileRefused,
   NoSpaceForStore,
   // The temporary folder has less free space than a store needs, found before it is made.
   TempSpaceShort,
@@ -71,6 +77,8 @@ struct FailureReason {
   std::uint64_t scans = 0;
   // The bytes of camera data in an output over its budget.
   std::uint64_t metadataBytes = 0;
+  // The most pixels a side the output format holds.
+  std::uint64_t largestSide = 0;
 };
 
 // Whether the temporary folder is the cause (no room, no folder), not the source or the output:

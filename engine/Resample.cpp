@@ -16,8 +16,9 @@ namespace {
 // pictures); like vipsthumbnail it filters the sRGB values as they are, not linear light.
 constexpr stbir_filter kFilter = STBIR_FILTER_CATMULLROM;
 
-bool WriterTakes(const RasterImage& image) {
-  return image.BitsPerPixel() == 24 || (image.BitsPerPixel() == 8 && image.PaletteEntries() == 0);
+bool WriterTakes(const RasterImage& image, bool keepsAlpha) {
+  return image.BitsPerPixel() == 24 || (image.BitsPerPixel() == 8 && image.PaletteEntries() == 0) ||
+         (keepsAlpha && image.BitsPerPixel() == 32);
 }
 
 // The source rows the output rows [first, end) are made from, with a row to spare on each side:
@@ -32,6 +33,9 @@ void UseSourceRows(const RasterImage& source, float scale, int first, int end) {
 
 FailureReason Resample(const RasterImage& source, RasterImage& target, PixelSize size) {
   const int channels = source.BitsPerPixel() / 8;
+  // Alpha comes first in a 32-bit pixel; stb weighs the colours by it, so a transparent pixel's
+  // colour does not bleed into its neighbours.
+  const int alpha = channels == 4 ? 0 : STBIR_ALPHA_CHANNEL_NONE;
   // stb takes each row's length as an int.
   if (source.RowBytes() > INT_MAX ||
       static_cast<long long>(size.width) * channels > static_cast<long long>(INT_MAX)) {
@@ -60,9 +64,9 @@ FailureReason Resample(const RasterImage& source, RasterImage& target, PixelSize
     if (stbir_resize_subpixel(source.Pixels(), source.Width(), source.Height(),
                               static_cast<int>(source.RowBytes()), target.Row(first), size.width,
                               rows, static_cast<int>(target.RowBytes()), STBIR_TYPE_UINT8, channels,
-                              STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                              kFilter, kFilter, STBIR_COLORSPACE_LINEAR, nullptr, xScale, yScale,
-                              0.0F, static_cast<float>(first)) != 1) {
+                              alpha, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, kFilter, kFilter,
+                              STBIR_COLORSPACE_LINEAR, nullptr, xScale, yScale, 0.0F,
+                              static_cast<float>(first)) != 1) {
       target.Release();
       return {.failure = Failure::OutOfMemory};
     }
@@ -74,10 +78,10 @@ FailureReason Resample(const RasterImage& source, RasterImage& target, PixelSize
 }  // namespace
 
 FailureReason ResampleForWriter(const RasterImage& source, RasterImage& target, PixelSize size,
-                                bool grey) {
+                                bool grey, bool keepsAlpha) {
   target.Release();
   if (size.width < 1 || size.height < 1) return {.failure = Failure::InvalidArgument};
-  if (WriterTakes(source)) return Resample(source, target, size);
+  if (WriterTakes(source, keepsAlpha)) return Resample(source, target, size);
   RasterImage converted;
   if (!source.ConvertTo(converted, grey ? 8 : 24, 0)) return ConversionFailure(converted);
   return Resample(converted, target, size);

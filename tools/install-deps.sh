@@ -8,6 +8,7 @@ packages=(
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libheif-dev libwebp-dev libexiv2-dev libstb-dev libraw-dev
   qt6-base-dev libxcb1-dev
   libgtest-dev libgmock-dev
+  libavif-dev libjxl-dev liblcms2-dev libavif-bin libjxl-tools libjxl-devtools
   libjpeg-turbo-progs
   clang clang-format libclang-rt-14-dev
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl libraw-bin

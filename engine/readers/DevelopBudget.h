@@ -4,13 +4,14 @@
 
 namespace dropshrink {
 
-// The bytes all RAW develops running at once in this process may hold: LibRaw keeps the whole
-// sensor and the whole developed picture in memory of its own, beyond the store's reach.
+// The bytes all work running at once in this process may hold on the heap for whole pictures,
+// beyond the stores' reach: LibRaw keeps the whole sensor and the whole developed picture, and the
+// WebP, AVIF and JPEG XL encoders the whole picture and their own copies of it.
 inline constexpr std::uint64_t kDevelopBudgetBytes = std::uint64_t{1} << 30;
 
-// A share of kDevelopBudgetBytes held for one develop: taking it waits until the develops already
-// running leave room, so jobs on several threads never hold more than the budget together. A
-// share larger than the whole budget is never granted.
+// A share of kDevelopBudgetBytes held for one develop or encode: taking it waits until the work
+// already running leaves room, so jobs on several threads never hold more than the budget
+// together. A share larger than the whole budget is never granted.
 class DevelopShare {
  public:
   DevelopShare() = default;

@@ -349,7 +349,7 @@ TEST(StoreWindowTest, ALargePictureShrunkInStripsIsStbsWholePictureShrink) {
                 STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr),
             1);
   RasterImage shrunk;
-  ASSERT_EQ(ResampleForWriter(source, shrunk, size, false).failure, Failure::None);
+  ASSERT_EQ(ResampleForWriter(source, shrunk, size, false, false).failure, Failure::None);
   const std::uint8_t* pixels = shrunk.Rows(0, shrunk.Height());
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), pixels));
 }

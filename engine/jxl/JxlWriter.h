@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/PictureEncoder.h"
+
+namespace dropshrink {
+
+// JPEG XL through libjxl, set as `cjxl -e 7 -d D` sets it: effort 7 at the distance that gives
+// JPEG quality q's look, effort 8 when `smaller`; libjxl's thread runner when it may use more
+// than one thread. Grey is one channel, alpha is kept, the colour profile is the file's, and EXIF
+// and XMP go in its "Exif" and "xml " boxes.
+class JxlWriter : public PictureEncoder {
+ public:
+  // A level 10 codestream's side: 30 bits.
+  static constexpr std::int64_t kLargestSide = std::int64_t{1} << 30;
+
+  JxlWriter(bool smaller, int threads) : smaller_(smaller), threads_(threads) {}
+
+  std::string_view Name() const override { return "JPEG XL"; }
+  std::int64_t LargestSide() const override { return kLargestSide; }
+  GreyLayout GreyForm() const override { return GreyLayout::OneChannel; }
+  std::uint64_t PeakBytes(std::int64_t width, std::int64_t height) const override;
+  FailureReason Encode(UprightSamples& samples, const JpegSettings& settings,
+                       const PictureFacts& facts, std::vector<std::uint8_t>& file) override;
+
+ private:
+  bool smaller_;
+  int threads_;
+};
+
+}  // namespace dropshrink
