@@ -16,9 +16,11 @@ namespace {
 
 // Enough for JxlSignatureCheck to tell a codestream (FF 0A) or a container box from anything else.
 constexpr std::size_t kSignatureBytes = 12;
-// libjxl's heap per pixel at its peak, measured with /usr/bin/time -v on pictures of 4 to 64
-// megapixels (lossy and lossless, grey to RGBA: at most about 27 bytes), with room to spare.
-constexpr std::uint64_t kPeakBytesPerPixel = 32;
+// libjxl's heap per pixel at its peak, measured with /usr/bin/time -v on 3 and 12 megapixel
+// pictures (less the store and the file): at most 21 bytes for grey or RGB, lossy or lossless,
+// 8 or 16 bits; each extra channel, alpha among them, adds up to 32 more (lossy RGBA, 47 in all).
+constexpr std::uint64_t kPeakBytesPerPixel = 24;
+constexpr std::uint64_t kPeakBytesPerExtraChannel = 40;
 // Its tables and buffers whatever the size.
 constexpr std::uint64_t kPeakFixedBytes = std::uint64_t{16} << 20;
 
@@ -35,12 +37,14 @@ void DestroyJxlDecoder::operator()(JxlDecoderStruct* decoder) const {
   JxlDecoderDestroy(decoder);
 }
 
-std::uint64_t JxlDecodePeakBytes(std::uint64_t width, std::uint64_t height) {
-  // Each side is below 2^32 (libjxl's own limit is 2^30), so the product fits, and so does the
-  // product with the bytes a pixel after the comparison.
+std::uint64_t JxlDecodePeakBytes(std::uint64_t width, std::uint64_t height,
+                                 std::uint32_t extraChannels) {
+  // Each side is below 2^32 (libjxl's own limit is 2^30) and the channels below 2^32, so neither
+  // product overflows, and the last is compared before it is made.
   const std::uint64_t pixels = width * height;
-  if (pixels > (UINT64_MAX - kPeakFixedBytes) / kPeakBytesPerPixel) return UINT64_MAX;
-  return pixels * kPeakBytesPerPixel + kPeakFixedBytes;
+  const std::uint64_t perPixel = kPeakBytesPerPixel + kPeakBytesPerExtraChannel * extraChannels;
+  if (pixels > (UINT64_MAX - kPeakFixedBytes) / perPixel) return UINT64_MAX;
+  return pixels * perPixel + kPeakFixedBytes;
 }
 
 bool JxlReader::ParseHeader() {
@@ -99,6 +103,7 @@ bool JxlReader::ReadBasicInfo() {
     return Fail(Failure::Corrupt);
   }
   if (info.xsize < 1 || info.ysize < 1) return Fail(Failure::Corrupt);
+  extraChannels_ = info.num_extra_channels;
   const bool alpha = info.alpha_bits > 0;
   const bool grey = info.num_color_channels == 1;
   if (!grey && info.num_color_channels != 3) return Fail(Failure::Unsupported);
@@ -106,7 +111,8 @@ bool JxlReader::ReadBasicInfo() {
   // Refused by proof before anything is decoded: the store for the rows, and libjxl's own peak.
   const std::int64_t storedBytes = alpha ? 4 : grey ? 1 : 3;
   if (!CheckedPixelBytes(info.xsize, info.ysize, storedBytes) || info.xsize > INT32_MAX ||
-      info.ysize > INT32_MAX || JxlDecodePeakBytes(info.xsize, info.ysize) > kDevelopBudgetBytes) {
+      info.ysize > INT32_MAX ||
+      JxlDecodePeakBytes(info.xsize, info.ysize, extraChannels_) > kDevelopBudgetBytes) {
     return FailTooLarge(info.xsize, info.ysize);
   }
   width_ = static_cast<int>(info.xsize);
@@ -156,7 +162,7 @@ void JxlReader::ChooseColour() {
 bool JxlReader::DecodeRows() {
   // Proven to fit the budget at Open; taking it waits for the decodes and develops running beside.
   if (!share_.Take(JxlDecodePeakBytes(static_cast<std::uint64_t>(width_),
-                                      static_cast<std::uint64_t>(height_)))) {
+                                      static_cast<std::uint64_t>(height_), extraChannels_))) {
     return FailTooLarge(static_cast<std::uint64_t>(width_), static_cast<std::uint64_t>(height_));
   }
   const std::int32_t bits = channels_ == 1 ? 8 : channels_ == 3 ? 24 : 32;
@@ -224,6 +230,7 @@ void JxlReader::ReleaseFormat() {
   data_.Free(true);
   share_.Release();
   channels_ = 0;
+  extraChannels_ = 0;
   xyb_ = false;
 }
 

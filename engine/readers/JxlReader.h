@@ -17,9 +17,11 @@ struct DestroyJxlDecoder {
   void operator()(JxlDecoderStruct* decoder) const;
 };
 
-// The heap bytes libjxl holds at the height of decoding a picture of this size: its frame in
-// float planes and the buffers around them, measured per pixel with room to spare.
-std::uint64_t JxlDecodePeakBytes(std::uint64_t width, std::uint64_t height);
+// The heap bytes libjxl holds at the height of decoding a picture of this size with this many
+// extra channels (alpha is one): its frame in float planes and the buffers around them, measured
+// per pixel with room to spare.
+std::uint64_t JxlDecodePeakBytes(std::uint64_t width, std::uint64_t height,
+                                 std::uint32_t extraChannels);
 
 // JPEG XL files through libjxl, bare codestreams and containers, lossy (XYB) or lossless: grey
 // becomes 8-bit grey, colour 24-bit RGB, and either with alpha 32-bit ARGB; deeper and float
@@ -63,6 +65,7 @@ class JxlReader : public ReaderSkeleton<JxlReader> {
   std::unique_ptr<JxlDecoderStruct, DestroyJxlDecoder> decoder_;
   // Samples a pixel libjxl gives: grey, grey and alpha, RGB or RGBA.
   std::uint32_t channels_ = 0;
+  std::uint32_t extraChannels_ = 0;
   // Coded in XYB, so the decoder chooses the colour space of the pixels it gives.
   bool xyb_ = false;
   DevelopShare share_;

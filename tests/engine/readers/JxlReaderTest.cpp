@@ -160,5 +160,67 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A bare codestream that declares a square of `side` pixels a side and says nothing more: its size
+// header (not a multiple of 8, the height in 30 bits, a 1:1 ratio) and default metadata, written
+// least significant bit first, then zeros.
+Bytes DeclaredSquare(std::uint32_t side) {
+  Bytes file = {0xFF, 0x0A};
+  std::uint64_t bits = 0;
+  int count = 0;
+  const auto put = [&](std::uint64_t value, int width) {
+    bits |= value << count;
+    count += width;
+  };
+  put(0, 1);
+  put(3, 2);
+  put(side - 1, 30);
+  put(1, 3);
+  put(1, 1);
+  for (; count > 0; count -= 8, bits >>= 8) file.push_back(static_cast<unsigned char>(bits));
+  file.resize(file.size() + 64, 0);
+  return file;
+}
+
+Bytes Flipped(Bytes file, std::size_t from, std::size_t to) {
+  for (std::size_t at = from; at < to && at < file.size(); ++at) file[at] ^= 0x5A;
+  return file;
+}
+
+// Each ends with its reason and leaves nothing behind; a picture libjxl would hold more of than the
+// budget allows is refused from its header, before a pixel is decoded.
+TEST(JxlReaderTest, BadFilesFailWithTheirReason) {
+  ScopedTempDir dir;
+  const Bytes lossy = ReadBytes(kFixtures + "lossy.jxl");
+  const Bytes lossless = ReadBytes(kFixtures + "lossless.jxl");
+  const Bytes container = ReadBytes(kFixtures + "orientation-6.jxl");
+  const std::string text = "no picture here, only words\n";
+  const testing::FailureCase cases[] = {
+      {"text", Bytes(text.begin(), text.end()), 0, Failure::NotThisFormat},
+      {"codestream signature alone", {0xFF, 0x0A}, 0, Failure::Truncated},
+      {"container box alone", {container.begin(), container.begin() + 12}, 0, Failure::Truncated},
+      {"cut in the header", {lossy.begin(), lossy.begin() + 8}, 0, Failure::Truncated},
+      {"cut in the pixels", {lossless.begin(), lossless.begin() + 1200}, 1, Failure::Truncated},
+      {"cut one byte short", {lossless.begin(), lossless.end() - 1}, 1, Failure::Truncated},
+      {"header garbled", Flipped(lossy, 2, 12), 0, Failure::Corrupt},
+      {"coded data garbled", Flipped(lossless, 200, 1200), 1, Failure::Damaged},
+      {"declares 100000 x 100000", DeclaredSquare(100000), 0, Failure::TooLarge},
+      {"declares 8000 x 8000", DeclaredSquare(8000), 0, Failure::TooLarge},
+  };
+  for (const testing::FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir.File("x.jxl"), c.file);
+    testing::ExpectFailure<JxlReader>(dir.File("x.jxl"), c.opened, c.failure);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"x.jxl"});
+  }
+}
+
+TEST(JxlReaderTest, AHugeDeclaredSizeIsNamedInTheReason) {
+  ScopedTempDir dir;
+  WriteBytes(dir.File("bomb.jxl"), DeclaredSquare(100000));
+  const ConversionOutcome outcome = ConvertToJpegWithReason(
+      dir.File("bomb.jxl").c_str(), dir.File("out.jpg").c_str(), kApplicationSettings);
+  EXPECT_EQ(Describe(outcome.reason), "picture too large (100000 x 100000)");
+}
+
 }  // namespace
 }  // namespace dropshrink
