@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libheif-dev libwebp-dev libexiv2-dev libstb-dev libraw-dev
+  libjxl-dev
   qt6-base-dev libxcb1-dev
   libgtest-dev libgmock-dev
   libjpeg-turbo-progs
   clang clang-format libclang-rt-14-dev
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl libraw-bin
+  libjxl-tools
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
   dpkg-dev lintian appstream mmdebstrap
