@@ -85,16 +85,8 @@ bool JxlReader::ReadWholeFile() {
 
 bool JxlReader::NextEvent(int wanted) {
   const JxlDecoderStatus status = JxlDecoderProcessInput(decoder_.get());
-  if (status == static_cast<JxlDecoderStatus>(wanted)) return true;
-  switch (status) {
-    case JXL_DEC_NEED_MORE_INPUT:
-      return Fail(Failure::Truncated);
-    case JXL_DEC_ERROR:
-      return Fail(Failure::Corrupt);
-    default:
-      // An event not subscribed to, or a frame with nothing to show.
-      return Fail(Failure::Unsupported);
-  }
+  return status == static_cast<JxlDecoderStatus>(wanted) ||
+         FailFromStatus(status, Failure::Corrupt);
 }
 
 bool JxlReader::ReadBasicInfo() {
@@ -171,22 +163,23 @@ bool JxlReader::DecodeRows() {
   JxlDecoderStruct* decoder = decoder_.get();
   // The decoder asks for somewhere to put the first frame's pixels, then gives them.
   JxlDecoderStatus status = JxlDecoderProcessInput(decoder);
-  if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
-    if (JxlDecoderSetImageOutCallback(decoder, &format, TakePixelsCallback, this) !=
-        JXL_DEC_SUCCESS) {
-      return Fail(Failure::Unsupported);
-    }
-    status = JxlDecoderProcessInput(decoder);
+  if (status != JXL_DEC_NEED_IMAGE_OUT_BUFFER) return FailFromStatus(status, Failure::Damaged);
+  if (JxlDecoderSetImageOutCallback(decoder, &format, TakePixelsCallback, this) !=
+      JXL_DEC_SUCCESS) {
+    return Fail(Failure::Unsupported);
   }
+  status = JxlDecoderProcessInput(decoder);
+  return status == JXL_DEC_FULL_IMAGE || FailFromStatus(status, Failure::Damaged);
+}
+
+bool JxlReader::FailFromStatus(int status, Failure error) {
   switch (status) {
-    case JXL_DEC_FULL_IMAGE:
-      share_.Release();
-      return true;
     case JXL_DEC_NEED_MORE_INPUT:
       return Fail(Failure::Truncated);
     case JXL_DEC_ERROR:
-      return Fail(Failure::Damaged);
+      return Fail(error);
     default:
+      // An event not asked for, or the end without a picture.
       return Fail(Failure::Corrupt);
   }
 }
@@ -226,6 +219,7 @@ void JxlReader::TakePixels(std::size_t x, std::size_t y, std::size_t count,
 }
 
 void JxlReader::ReleaseFormat() {
+  // The share goes once libjxl has let go of its memory.
   decoder_.reset();
   data_.Free(true);
   share_.Release();

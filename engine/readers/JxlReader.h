@@ -52,6 +52,9 @@ class JxlReader : public ReaderSkeleton<JxlReader> {
   bool ReadWholeFile();
   // Runs the decoder to its next event; a failure says why.
   bool NextEvent(int wanted);
+  // Fails for a status other than the one awaited; `error` is what libjxl's own error means there:
+  // a header that does not parse, or coded picture data it cannot follow.
+  bool FailFromStatus(int status, Failure error);
   bool ReadBasicInfo();
   // Asks for sRGB where libjxl may choose, and keeps the profile of the pixels it gives.
   void ChooseColour();
