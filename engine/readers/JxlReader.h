@@ -24,12 +24,14 @@ std::uint64_t JxlDecodePeakBytes(std::uint64_t width, std::uint64_t height,
                                  std::uint32_t extraChannels);
 
 // JPEG XL files through libjxl, bare codestreams and containers, lossy (XYB) or lossless: grey
-// becomes 8-bit grey, colour 24-bit RGB, and either with alpha 32-bit ARGB; deeper and float
-// samples are rounded to 8 bits by libjxl, as djxl writes them at 8 bits. An animation gives its
-// first frame as shown; a preview is not looked at. The orientation stays as stored and goes to
-// the facts, as for the other readers, so a picture to be fitted is turned once, by the writer.
-// libjxl holds the whole frame on its heap: a decode takes its proven peak from the develop budget
-// first, and a picture whose peak exceeds the whole budget is refused from its header.
+// becomes 8-bit grey, colour 24-bit RGB, and either with alpha 32-bit ARGB; libjxl rounds deeper
+// and float samples to the nearest of 256 levels (djxl 0.7 asked for 8 bits writes 16-bit samples
+// under an 8-bit header; its 16 bits rounded by pamdepth 255 are these). Pixels not in sRGB carry
+// the profile libjxl gives for them. An animation gives its first frame as shown; a preview is not
+// looked at. The orientation stays as stored and goes to the facts, as for the other readers, so a
+// picture to be fitted is turned once, by the writer. libjxl holds the whole frame on its heap: a
+// decode takes its proven peak from the develop budget first, and a picture whose peak exceeds the
+// whole budget is refused from its header.
 class JxlReader : public ReaderSkeleton<JxlReader> {
  public:
   static constexpr std::string_view kFormatName = "JPEG XL";
