@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/CjpegReference.h"
@@ -220,6 +223,24 @@ TEST(JxlReaderTest, AHugeDeclaredSizeIsNamedInTheReason) {
   const ConversionOutcome outcome = ConvertToJpegWithReason(
       dir.File("bomb.jxl").c_str(), dir.File("out.jpg").c_str(), kApplicationSettings);
   EXPECT_EQ(Describe(outcome.reason), "picture too large (100000 x 100000)");
+}
+
+// libjxl's memory is beyond the store's reach: a decode waits while the develop budget is taken.
+TEST(JxlReaderTest, ADecodeWaitsForRoomInTheBudget) {
+  DevelopShare whole;
+  ASSERT_TRUE(whole.Take(kDevelopBudgetBytes));
+  std::atomic<int> read = -1;
+  std::thread decode([&read] {
+    JxlReader reader;
+    RasterImage image;
+    const std::string path = kFixtures + "lossy.jxl";
+    if (reader.Open(path.c_str(), image, nullptr) == 1) read = reader.Read();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(read, -1);
+  whole.Release();
+  decode.join();
+  EXPECT_EQ(read, 1);
 }
 
 }  // namespace
