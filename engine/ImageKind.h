@@ -25,6 +25,7 @@ enum ImageKind : std::int32_t {
   kKindWebpLossy = 60,
   kKindWebpLossless = 61,
   kKindRaw = 70,
+  kKindJxl = 80,
 };
 
 }  // namespace dropshrink

@@ -11,6 +11,7 @@
 #include "engine/jpeg/JpegCodec.h"
 #include "engine/readers/BmpReader.h"
 #include "engine/readers/HeifReader.h"
+#include "engine/readers/JxlReader.h"
 #include "engine/readers/PcdReader.h"
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
@@ -61,11 +62,12 @@ void TryReader(Chain& chain, Reader& reader, const char* path, RasterImage& targ
 
 // Every reader, in the order a file is offered to them. The formats they declare, in this order,
 // are the ones users are told about. Most camera RAW files are TIFF structures whose first image is
-// a small preview, so LibRaw sees a file before the TIFF reader; it refuses a plain TIFF.
+// a small preview, so LibRaw sees a file before the TIFF reader; it refuses a plain TIFF. A bare
+// JPEG XL codestream is told by two bytes alone, so its reader comes last.
 template <class... Each>
 struct ReaderList {};
 using Readers = ReaderList<JpegCodec, BmpReader, RawReader, TiffReader, PngReader, PcxReader,
-                           PcdReader, HeifReader, WebpReader>;
+                           PcdReader, HeifReader, WebpReader, JxlReader>;
 
 template <class... Each>
 constexpr auto FormatsOf(ReaderList<Each...>) {

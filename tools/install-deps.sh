@@ -12,7 +12,6 @@ packages=(
   libjpeg-turbo-progs
   clang clang-format libclang-rt-14-dev
   time imagemagick libvips-tools netpbm libheif-examples webp libimage-exiftool-perl libraw-bin
-  libavif-bin libjxl-tools
   groff-base man-db
   xvfb xdotool xclip desktop-file-utils x11-utils xcompmgr
   dpkg-dev lintian appstream mmdebstrap

@@ -162,7 +162,7 @@ TEST_F(DropOutcomeTest, AFileDroppedByNameThatIsNoPictureIsListed) {
       "not a picture name: it ends in none of .jpg .jpeg .bmp .dng .cr2 .cr3 "
       ".crw .nef .nrw .arw .srf .sr2 .raf .orf .rw2 .pef .srw .x3f .3fr .iiq "
       ".erf .mos .mrw .kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif "
-      ".avif .webp",
+      ".avif .webp .jxl",
       in_.string()};
   EXPECT_EQ(lists_.shown[0].cells, std::vector<Names>{expected});
 }

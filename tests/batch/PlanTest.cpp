@@ -52,7 +52,7 @@ TEST_F(PlanTest, NamedPathsAndWalkedFolders) {
   const std::string notAPicture =
       "in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp "
       ".dng .cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .raf .orf .rw2 .pef .srw .x3f .3fr .iiq .erf "
-      ".mos .mrw .kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp";
+      ".mos .mrw .kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp .jxl";
   const struct {
     PlanRequest request;
     std::vector<std::string> planned;
@@ -88,7 +88,7 @@ TEST_F(PlanTest, TheRulesOfADrop) {
       {{At("in/notes.txt"), At("in/a.jpg")},
        {"in/notes.txt: not a picture name: it ends in none of .jpg .jpeg .bmp .dng .cr2 .cr3 "
         ".crw .nef .nrw .arw .srf .sr2 .raf .orf .rw2 .pef .srw .x3f .3fr .iiq .erf .mos .mrw "
-        ".kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp",
+        ".kdc .dcr .raw .rwl .tif .tiff .png .pcx .pcd .heic .heif .avif .webp .jxl",
         "in/a.jpg -> out/a_压缩.jpg"}},
       // A folder among several items is not walked, and keeps its place in the drop's order.
       {{At("in/sub"), At("in/a.jpg")},

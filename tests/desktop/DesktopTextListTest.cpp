@@ -52,7 +52,7 @@ bool Whole(const QTreeWidget& rows, int column) {
 TEST(DesktopTextListTest, EveryColumnIsInSightAndAsWideAsItsTextWhereTheScreenAllows) {
   const std::string longReason =
       "not a picture name: it ends in none of .jpg .jpeg .bmp .tif .tiff .png .pcx .pcd .heic "
-      ".heif .avif .webp";
+      ".heif .avif .webp .jxl";
   const struct {
     const char* name;
     std::string reason;

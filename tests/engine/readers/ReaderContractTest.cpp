@@ -16,6 +16,7 @@
 
 #include "engine/jpeg/JpegCodec.h"
 #include "engine/readers/BmpReader.h"
+#include "engine/readers/JxlReader.h"
 #include "engine/readers/PcdReader.h"
 #include "engine/readers/PcxReader.h"
 #include "engine/readers/PngReader.h"
@@ -120,15 +121,27 @@ void MakePhotoCd(const std::string& path) {
   WriteBytes(path, b);
 }
 
-// Lossless, so it holds the picture's own pixels, as Debian's cwebp writes it.
-void MakeWebp(const std::string& path) {
+// The picture as netpbm's PPM, for the encoders of other formats.
+void WritePpm(const std::string& path) {
   const std::string header =
       "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
   Bytes ppm(header.begin(), header.end());
   const testing::Netpbm picture = Picture();
   ppm.insert(ppm.end(), picture.pixels.begin(), picture.pixels.end());
-  WriteBytes(path + ".ppm", ppm);
+  WriteBytes(path, ppm);
+}
+
+// Lossless, so it holds the picture's own pixels, as Debian's cwebp writes it.
+void MakeWebp(const std::string& path) {
+  WritePpm(path + ".ppm");
   ASSERT_TRUE(testing::RunsCleanly("cwebp -quiet -lossless '" + path + ".ppm' -o '" + path + "'"));
+  std::filesystem::remove(path + ".ppm");
+}
+
+// Lossless, as Debian's cjxl writes it.
+void MakeJxl(const std::string& path) {
+  WritePpm(path + ".ppm");
+  ASSERT_TRUE(testing::RunsCleanly("cjxl '" + path + ".ppm' '" + path + "' -d 0 >/dev/null 2>&1"));
   std::filesystem::remove(path + ".ppm");
 }
 
@@ -139,7 +152,7 @@ struct Format {
 
 const Format kFormats[] = {
     {"JPEG", MakeJpeg}, {"BMP", MakeBmp},          {"TIFF", MakeTiff}, {"PNG", MakePng},
-    {"PCX", MakePcx},   {"Photo CD", MakePhotoCd}, {"WebP", MakeWebp},
+    {"PCX", MakePcx},   {"Photo CD", MakePhotoCd}, {"WebP", MakeWebp}, {"JPEG XL", MakeJxl},
 };
 
 template <class ReaderType, void (*Make)(const std::string&)>
@@ -187,8 +200,13 @@ struct WebpTraits : Traits<WebpReader, MakeWebp> {
   static std::vector<std::size_t> Cuts(std::size_t size) { return {0, 12, 30, size / 2, size - 1}; }
 };
 
+struct JxlTraits : Traits<JxlReader, MakeJxl> {
+  static constexpr const char* kName = "JPEG XL";
+  static std::vector<std::size_t> Cuts(std::size_t size) { return {0, 1, 2, size / 2, size - 1}; }
+};
+
 using ReaderTypes = ::testing::Types<JpegTraits, BmpTraits, TiffTraits, PngTraits, PcxTraits,
-                                     PcdTraits, WebpTraits>;
+                                     PcdTraits, WebpTraits, JxlTraits>;
 
 struct TraitsName {
   template <class T>
