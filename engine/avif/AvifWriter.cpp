@@ -5,8 +5,8 @@
 
 #include <avif/avif.h>
 
+#include "engine/App1Payloads.h"
 #include "engine/QualityCalibration.h"
-#include "engine/metadata/App1Payloads.h"
 
 namespace dropshrink {
 namespace {

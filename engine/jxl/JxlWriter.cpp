@@ -8,8 +8,8 @@
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
 
+#include "engine/App1Payloads.h"
 #include "engine/QualityCalibration.h"
-#include "engine/metadata/App1Payloads.h"
 
 namespace dropshrink {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <webp/mux.h>
 
-#include "engine/metadata/App1Payloads.h"
+#include "engine/App1Payloads.h"
 
 namespace dropshrink {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/metadata/App1Payloads.h"
+#include "engine/App1Payloads.h"
 
 #include <algorithm>
 #include <string_view>
