@@ -109,7 +109,8 @@ constexpr std::array kRows = std::to_array<OptionRow>({
              "conversion, as it starts, is given the processors the conversions running beside "
              "it leave free, at least one, so the last picture of a batch gets the processors "
              "the finished ones left. Work that holds a whole picture on the heap (developing a "
-             "RAW file, encoding AVIF or JPEG XL) shares {heap budget} per process and waits "
+             "RAW file, encoding AVIF or JPEG XL) shares half the machine's memory (at least "
+             "{least heap budget}, at most {most heap budget}) per process and waits "
              "until there is room for it.",
      .lowest = 1,
      .highest = kMostJobs},
@@ -178,7 +179,8 @@ std::string OptionText(const OptionRow& row) {
   Replace(text, "{default}",
           row.standardText.empty() ? std::to_string(row.standard) : std::string(row.standardText));
   Replace(text, "{lowest budget quality}", std::to_string(kLowestBudgetQuality));
-  Replace(text, "{heap budget}", std::to_string(kDevelopBudgetBytes >> 30) + " GiB");
+  Replace(text, "{least heap budget}", std::to_string(kLeastDevelopBudgetBytes >> 30) + " GiB");
+  Replace(text, "{most heap budget}", std::to_string(kMostDevelopBudgetBytes >> 30) + " GiB");
   std::string formats;
   const auto names = OutputFormatNames();
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -44,7 +44,7 @@ FailureReason EncodedWriter::Encode(const RasterImage& image, RasterImage* spent
             .width = side(width),
             .height = side(height),
             .bytes = peak,
-            .budget = kDevelopBudgetBytes};
+            .budget = DevelopBudgetBytes()};
   }
   UprightSamples samples;
   const FailureReason reason =

@@ -1,7 +1,10 @@
 #include "engine/readers/DevelopBudget.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+
+#include "platform/files/PhysicalMemory.h"
 
 namespace dropshrink {
 namespace {
@@ -19,12 +22,19 @@ Budget& TheBudget() {
 
 }  // namespace
 
+std::uint64_t DevelopBudgetBytes() {
+  static const std::uint64_t budget = std::clamp(platform::PhysicalMemoryBytes() / 2,
+                                                 kLeastDevelopBudgetBytes, kMostDevelopBudgetBytes);
+  return budget;
+}
+
 bool DevelopShare::Take(std::uint64_t bytes) {
   Release();
-  if (bytes > kDevelopBudgetBytes) return false;
+  const std::uint64_t whole = DevelopBudgetBytes();
+  if (bytes > whole) return false;
   Budget& budget = TheBudget();
   std::unique_lock lock(budget.mutex);
-  budget.released.wait(lock, [&] { return budget.held + bytes <= kDevelopBudgetBytes; });
+  budget.released.wait(lock, [&] { return budget.held + bytes <= whole; });
   budget.held += bytes;
   bytes_ = bytes;
   return true;

@@ -104,7 +104,7 @@ bool JxlReader::ReadBasicInfo() {
   const std::int64_t storedBytes = alpha ? 4 : grey ? 1 : 3;
   if (!CheckedPixelBytes(info.xsize, info.ysize, storedBytes) || info.xsize > INT32_MAX ||
       info.ysize > INT32_MAX ||
-      JxlDecodePeakBytes(info.xsize, info.ysize, extraChannels_) > kDevelopBudgetBytes) {
+      JxlDecodePeakBytes(info.xsize, info.ysize, extraChannels_) > DevelopBudgetBytes()) {
     return FailTooLarge(info.xsize, info.ysize);
   }
   width_ = static_cast<int>(info.xsize);

@@ -107,7 +107,7 @@ bool RawReader::ParseHeader() {
   height_ = sizes.height;
   facts_.orientation = OrientationOfFlip(sizes.flip);
   HalveToFit();
-  if (DevelopPeakBytes(header_, halfSize_) > kDevelopBudgetBytes) {
+  if (DevelopPeakBytes(header_, halfSize_) > DevelopBudgetBytes()) {
     return FailTooLarge(header_.width, header_.height);
   }
   return true;

@@ -21,6 +21,7 @@
 #include "engine/ReaderChain.h"
 #include "engine/avif/AvifWriter.h"
 #include "engine/jxl/JxlWriter.h"
+#include "engine/readers/DevelopBudget.h"
 #include "engine/webp/WebpWriter.h"
 #include "platform/files/FileFacts.h"
 #include "tests/support/Files.h"
@@ -453,12 +454,12 @@ TEST(FormatWriterLimitsTest, TooLargeForTheFormatSaysSoAndLeavesNothing) {
     const char* says;
   } cases[] = {
       {OutputFormat::Webp, ".webp", 16384, 2, Failure::TooLargeForFormat,
-       "16384 x 2 too large for WebP (at most 16383 pixels a side); --fit makes it smaller"},
+       "16384 x 2 too large for WebP (at most 16383 pixels a side)"},
       {OutputFormat::Avif, ".avif", 2, 32769, Failure::TooLargeForFormat,
-       "2 x 32769 too large for AVIF (at most 32768 pixels a side); --fit makes it smaller"},
-      {OutputFormat::Jxl, ".jxl", 4000, 3000, Failure::OverMemoryBudget,
-       "4000 x 3000 too large to encode as JPEG XL (needs 1.4 GB of memory, at most 1.1 GB); "
-       "--fit makes it smaller"},
+       "2 x 32769 too large for AVIF (at most 32768 pixels a side)"},
+      // Beyond the budget of any machine; the budget itself is the machine's.
+      {OutputFormat::Jxl, ".jxl", 12000, 8000, Failure::OverMemoryBudget,
+       "12000 x 8000 too large to encode as JPEG XL (needs 10.6 GB of memory, at most "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -475,7 +476,12 @@ TEST(FormatWriterLimitsTest, TooLargeForTheFormatSaysSoAndLeavesNothing) {
         Convert(dir.File("big.png"), dir.File(std::string("big") + c.suffix), options);
     EXPECT_EQ(outcome.result, kWriteFailed);
     EXPECT_EQ(outcome.reason.failure, c.failure);
-    EXPECT_EQ(Describe(outcome.reason), c.says);
+    const std::string said = Describe(outcome.reason);
+    EXPECT_TRUE(said.starts_with(c.says)) << said;
+    EXPECT_TRUE(said.ends_with("; --fit makes it smaller")) << said;
+    if (c.failure == Failure::OverMemoryBudget) {
+      EXPECT_EQ(outcome.reason.budget, DevelopBudgetBytes());
+    }
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"big.png"});
     EXPECT_EQ(ReadBytes(dir.File("big.png")), source);
   }

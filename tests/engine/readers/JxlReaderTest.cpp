@@ -207,7 +207,8 @@ TEST(JxlReaderTest, BadFilesFailWithTheirReason) {
       {"header garbled", Flipped(lossy, 2, 12), 0, Failure::Corrupt},
       {"coded data garbled", Flipped(lossless, 200, 1200), 1, Failure::Damaged},
       {"declares 100000 x 100000", DeclaredSquare(100000), 0, Failure::TooLarge},
-      {"declares 8000 x 8000", DeclaredSquare(8000), 0, Failure::TooLarge},
+      // Within the store's limits, beyond the heap budget of any machine.
+      {"declares 20000 x 20000", DeclaredSquare(20000), 0, Failure::TooLarge},
   };
   for (const testing::FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +229,7 @@ TEST(JxlReaderTest, AHugeDeclaredSizeIsNamedInTheReason) {
 // libjxl's memory is beyond the store's reach: a decode waits while the develop budget is taken.
 TEST(JxlReaderTest, ADecodeWaitsForRoomInTheBudget) {
   DevelopShare whole;
-  ASSERT_TRUE(whole.Take(kDevelopBudgetBytes));
+  ASSERT_TRUE(whole.Take(DevelopBudgetBytes()));
   std::atomic<int> read = -1;
   std::thread decode([&read] {
     JxlReader reader;

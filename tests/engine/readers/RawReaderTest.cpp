@@ -180,13 +180,14 @@ TEST(RawReaderTest, LeavesAPlainTiffToTheTiffReader) {
   EXPECT_EQ(ReadImageFileWithReason(tiff.c_str(), image).result, kSucceeded);
 }
 
-// A 50-megapixel camera's develop fits the budget whole; a 150-megapixel back's only at half size.
+// On the smallest budget, a 50-megapixel camera's develop fits whole; a 150-megapixel back's only
+// at half size.
 TEST(RawReaderTest, LargeSensorsFitTheBudgetAsTheyShould) {
   const RawHeader fifty{.rawWidth = 8768, .rawHeight = 5792, .width = 8688, .height = 5792};
-  EXPECT_LE(DevelopPeakBytes(fifty, false), kDevelopBudgetBytes);
+  EXPECT_LE(DevelopPeakBytes(fifty, false), kLeastDevelopBudgetBytes);
   const RawHeader back{.rawWidth = 14204, .rawHeight = 10652, .width = 14204, .height = 10652};
-  EXPECT_GT(DevelopPeakBytes(back, false), kDevelopBudgetBytes);
-  EXPECT_LE(DevelopPeakBytes(back, true), kDevelopBudgetBytes);
+  EXPECT_GT(DevelopPeakBytes(back, false), kLeastDevelopBudgetBytes);
+  EXPECT_LE(DevelopPeakBytes(back, true), kLeastDevelopBudgetBytes);
 }
 
 }  // namespace
