@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # One quality, one look: for each JPEG quality, the WebP quality, AVIF quantizer and JPEG XL distance
 # whose output has the JPEG's Butteraugli 3-norm distance, measured with Debian's reference commands
-# at the writers' fixed settings on seven photographs from scikit-image, written into
-# engine/QualityCalibration.cpp. `check` instead measures that table on twelve other photographs
-# (MATE's nature backgrounds) at q 50, 75 and 90, with the default and the --smaller settings;
-# `chroma` compares AVIF's bytes with 4:2:0 chroma against 4:4:4 at the JPEG's look on them.
+# at the writers' fixed settings on six of MATE's nature backgrounds, written into
+# engine/QualityCalibration.cpp. `check` instead measures that table on the other six and on
+# scikit-image's seven colour photographs at q 50, 75 and 90, with the default and the --smaller
+# settings; `chroma` compares AVIF's bytes with 4:2:0 chroma against 4:4:4 at the JPEG's look.
 # Usage: bench/calibrate.sh [calibrate|check|chroma]
 # Environment: JOBS (scoring processes, default 1).
 set -euo pipefail
@@ -16,8 +16,8 @@ source bench/photos.sh
 need_packages libjpeg-turbo-progs netpbm python3-skimage webp libavif-bin libjxl-tools libjxl-devtools
 
 work=bench/work/calibration
-calibration_photos "$work/photos"
-test_photos "$work/photos"
+mate_photos "$work/photos"
+skimage_photos "$work/photos"
 
 case $mode in
   calibrate)
@@ -25,7 +25,11 @@ case $mode in
     clang-format -i engine/QualityCalibration.cpp
     ;;
   check | chroma)
-    nice -n 10 python3 bench/calibration.py "$mode" "$work" engine/QualityCalibration.cpp "${test_set[@]}"
+    for set in test_set skimage_set; do
+      declare -n photos=$set
+      echo "== ${set%_set}: ${photos[*]}"
+      nice -n 10 python3 bench/calibration.py "$mode" "$work" engine/QualityCalibration.cpp "${photos[@]}"
+    done
     ;;
   *)
     echo "usage: bench/calibrate.sh [calibrate|check|chroma]" >&2

@@ -19,11 +19,13 @@ import sys
 import tempfile
 
 JPEG_QUALITIES = [1, 5, 10, 15, 20, 25, 30, 35] + list(range(40, 96, 5)) + [98, 100]
+# Finer where JPEG's qualities 40 to 95 fall on photographs.
 GRIDS = {
-    "webp": [float(s) for s in list(range(0, 91, 5)) + [92, 94, 96, 98, 100]],
-    "avif": [float(s) for s in list(range(0, 64, 3)) + [63]],
-    "jxl": [0.1, 0.15, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5,
-            4.0, 5.0, 6.0, 8.0, 10.0, 13.0, 16.0, 20.0, 25.0],
+    "webp": [0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 65.0, 70.0, 75.0, 80.0, 85.0, 90.0, 94.0, 98.0,
+             100.0],
+    "avif": [0.0, 6.0, 12.0, 18.0, 21.0, 24.0, 27.0, 30.0, 33.0, 36.0, 39.0, 42.0, 48.0, 54.0, 63.0],
+    "jxl": [0.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 13.0, 16.0,
+            25.0],
 }
 # Which way the setting goes as the look improves.
 BETTER_UP = {"webp": True, "avif": False, "jxl": False}
@@ -32,32 +34,32 @@ CHECK_QUALITIES = (50, 75, 90)
 
 
 def encode_commands(fmt, setting, png, ppm, out, smaller):
-    """The reference command at the writers' fixed settings, and its decoder back to pixels."""
+    """The reference command at the writers' fixed settings, its decoder back to pixels, and the
+    file the decoder writes."""
     if fmt == "jpeg":
-        return [["sh", "-c", f'cjpeg -quality {int(setting)} -optimize "{ppm}" > "{out}"'],
-                ["djpeg", "-pnm", "-outfile", out + ".ppm", out]]
+        return (["sh", "-c", f'cjpeg -quality {int(setting)} -optimize "{ppm}" > "{out}"'],
+                ["djpeg", "-pnm", "-outfile", out + ".ppm", out], out + ".ppm")
     if fmt == "webp":
         method = ["-m", "6"] if smaller else []
-        return [["cwebp", "-quiet", "-q", f"{setting:g}", *method, png, "-o", out],
-                ["dwebp", "-quiet", out, "-ppm", "-o", out + ".ppm"]]
+        return (["cwebp", "-quiet", "-q", f"{setting:g}", *method, png, "-o", out],
+                ["dwebp", "-quiet", out, "-ppm", "-o", out + ".ppm"], out + ".ppm")
     if fmt in ("avif", "avif420"):
         q = str(int(setting))
         sampling = "420" if fmt == "avif420" else "444"
-        return [["avifenc", "-j", "1", "-s", "4" if smaller else "6", "-y", sampling, "-d", "8", "-r",
+        return (["avifenc", "-j", "1", "-s", "4" if smaller else "6", "-y", sampling, "-d", "8", "-r",
                  "full", "--min", q, "--max", q, "--minalpha", q, "--maxalpha", q, png, out],
-                ["avifdec", "-j", "1", "-d", "8", out, out + ".png"]]
+                ["avifdec", "-j", "1", "-d", "8", out, out + ".png"], out + ".png")
     if fmt == "jxl":
-        return [["cjxl", "--num_threads=1", "-e", "8" if smaller else "7", "-d", f"{setting:g}",
+        return (["cjxl", "--num_threads=1", "-e", "8" if smaller else "7", "-d", f"{setting:g}",
                  png, out],
-                ["djxl", "--num_threads=1", out, out + ".ppm"]]
+                ["djxl", "--num_threads=1", out, out + ".ppm"], out + ".ppm")
     raise ValueError(fmt)
 
 
 def distance(fmt, out, ppm):
     """Butteraugli 3-norm of the file `out`, decoded by the format's reference decoder, to `ppm`."""
-    decode = encode_commands(fmt, 0, "", ppm, out, False)[1]
+    _, decode, decoded = encode_commands(fmt, 0, "", ppm, out, False)
     subprocess.run(decode, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    decoded = decode[-1]
     report = subprocess.run(["butteraugli_main", ppm, decoded, "--pnorm", "3"], check=True,
                             capture_output=True, text=True).stdout
     os.remove(decoded)

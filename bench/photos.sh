@@ -15,11 +15,13 @@ need_packages() { # package...: installs those missing
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Portrait, food, cat, launch, motorcycle, deep field, retina.
-calibration_set=(astronaut coffee chelsea rocket motorcycle_left hubble_deep_field retina)
-# MATE's nature backgrounds: water, blinds, dune, flower, garden, meadow, ladybird, rain drops,
-# storm, butterfly, wood, flower.
-test_set=(Aqua Blinds Dune FreshFlower Garden GreenMeadow LadyBird RainDrops Storm TwoWings Wood YellowFlower)
+# MATE's nature backgrounds, every other one by name to calibrate on (water, dune, garden, ladybird,
+# storm, wood) and the rest to test on (blinds, flower, meadow, rain drops, butterfly, flower).
+calibration_set=(Aqua Dune Garden LadyBird Storm Wood)
+test_set=(Blinds FreshFlower GreenMeadow RainDrops TwoWings YellowFlower)
+# scikit-image's colour photographs, smaller and denser in detail: a second test set (portrait,
+# food, cat, launch, motorcycle, deep field, retina).
+skimage_set=(astronaut coffee chelsea rocket motorcycle_left hubble_deep_field retina)
 
 scale_photo() { # source.pnm dir name: writes dir/name.ppm and dir/name.png
   local w h
@@ -33,10 +35,10 @@ scale_photo() { # source.pnm dir name: writes dir/name.ppm and dir/name.png
   pnmtopng "$2/$3.ppm" >"$2/$3.png"
 }
 
-calibration_photos() { # dir
+skimage_photos() { # dir
   local data=/usr/lib/python3/dist-packages/skimage/data name
   mkdir -p "$1"
-  for name in "${calibration_set[@]}"; do
+  for name in "${skimage_set[@]}"; do
     [ -f "$1/$name.png" ] && continue
     if [ -f "$data/$name.png" ]; then pngtopnm "$data/$name.png" >"$1/$name.src"; else djpeg -pnm "$data/$name.jpg" >"$1/$name.src"; fi
     scale_photo "$1/$name.src" "$1" "$name"
@@ -44,9 +46,10 @@ calibration_photos() { # dir
   done
 }
 
-test_photos() { # dir: unpacked from mate-backgrounds' package, which is not installed
+mate_photos() { # dir: unpacked from mate-backgrounds' package, which is not installed
   local deb=$1/deb name
-  for name in "${test_set[@]}"; do
+  mkdir -p "$1"
+  for name in "${calibration_set[@]}" "${test_set[@]}"; do
     [ -f "$1/$name.png" ] && continue
     if [ ! -d "$deb/usr" ]; then
       mkdir -p "$deb"
