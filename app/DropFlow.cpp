@@ -68,14 +68,9 @@ void StartWaitingLater() {
   if (Objects().drops.Waiting() > 0) platform::PostTask(StartWaiting);
 }
 
-void OnBatchFinished() {
-  DropSession& drops = Objects().drops;
-  StartWaitingLater();
-  const DropSession::Finished finished = drops.Finish();
-  platform::GiveBackFreeMemory();
+void ShowFinished(const DropSession::Finished& finished) {
+  const DropSession& drops = Objects().drops;
   const dropshrink::batch::BatchOutcome& outcome = finished.outcome;
-  for (const std::string& line : outcome.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fprintf(stderr, "%s\n", finished.summary.c_str());
   const std::string sizes = finished.saved.pictures > 0 ? SavedText(finished.saved) : "";
 
   if (outcome.notConverted.empty() && outcome.converted > 0) {
@@ -95,6 +90,15 @@ void OnBatchFinished() {
                   : NotConvertedPicture(outcome.notConverted.size(), sizes));
 }
 
+void OnBatchFinished() {
+  StartWaitingLater();
+  const DropSession::Finished finished = Objects().drops.Finish();
+  platform::GiveBackFreeMemory();
+  for (const std::string& line : finished.errorLines) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", finished.summary.c_str());
+  ShowFinished(finished);
+}
+
 void StartDrop(const Drops& drops) {
   Objects().drops.BeginDrop();
   TakeOutcomeAway();
@@ -112,6 +116,7 @@ void StartDrop(const Drops& drops) {
     // is a drop of its own, which asks again.
     if (outputFolder.empty()) {
       StartWaitingLater();
+      if (const auto earlier = Objects().drops.EndWithoutBatch()) ShowFinished(*earlier);
       return;
     }
   }

@@ -40,13 +40,29 @@ DropSession::Finished DropSession::Finish() {
     dropshrink::batch::Job& job = jobs.emplace_back();
     job.source = std::move(item);
   }
-  Finished finished{
-      .outcome = dropshrink::batch::SumUp(jobs, "dropshrink"),
-      .saved = SumSaved(jobs, format_),
-      .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
   batch_.reset();
+  return SumUpWithEarlier(std::move(jobs));
+}
+
+std::optional<DropSession::Finished> DropSession::EndWithoutBatch() {
+  if (waitingItems_ > 0 || earlier_.empty()) return std::nullopt;
+  return SumUpWithEarlier({});
+}
+
+DropSession::Finished DropSession::SumUpWithEarlier(std::vector<dropshrink::batch::Job> jobs) {
+  Finished finished{
+      .outcome = {},
+      .saved = {},
+      .errorLines = dropshrink::batch::SumUp(jobs, "dropshrink").errorLines,
+      .summary = dropshrink::batch::SummaryLine(dropshrink::batch::CountTotals(jobs), false)};
+  jobs.insert(jobs.begin(), std::make_move_iterator(earlier_.begin()),
+              std::make_move_iterator(earlier_.end()));
+  earlier_.clear();
+  finished.outcome = dropshrink::batch::SumUp(jobs, "dropshrink");
+  finished.saved = SumSaved(jobs, format_);
   notConverted_ = finished.outcome.notConverted;
   saved_ = finished.saved;
+  if (waitingItems_ > 0) earlier_ = std::move(jobs);
   return finished;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,14 +52,20 @@ class DropSession {
   void ShowingDone(std::size_t done) { shownDone_ = done; }
 
   struct Finished {
+    // What the drop came to with the drops that ended while it waited, so that what one of them
+    // did not convert is not lost behind the next drop's folder dialog.
     dropshrink::batch::BatchOutcome outcome;
     SavedSizes saved;
-    // The command line's summary line of the batch.
+    // The batch's own report lines and the command line's summary line of it.
+    std::vector<std::string> errorLines;
     std::string summary;
   };
   // Once the batch has called `finished`: what it came to; the batch is gone and what it did not
-  // convert is kept for the list.
+  // convert is kept for the list. While drops wait, its jobs are kept for their outcome.
   Finished Finish();
+  // A drop ended without a batch (no folder was chosen): when nothing waits any more, what the
+  // drops that ended while it waited came to, if any did.
+  std::optional<Finished> EndWithoutBatch();
 
   // What the last finished drop saved.
   const SavedSizes& Saved() const { return saved_; }
@@ -72,7 +79,12 @@ class DropSession {
   bool TakeOutcomeAway();
 
  private:
+  // Keeps the jobs of drops that waited for the next drop's outcome; sums up the rest.
+  Finished SumUpWithEarlier(std::vector<dropshrink::batch::Job> jobs);
+
   std::unique_ptr<WindowBatch> batch_;
+  // The jobs of the drops that ended while others waited, in drop order.
+  std::vector<dropshrink::batch::Job> earlier_;
   // What the running batch writes.
   dropshrink::OutputFormat format_ = dropshrink::OutputFormat::Jpeg;
   std::vector<dropshrink::batch::NotConvertedItem> notConverted_;

@@ -205,6 +205,37 @@ TEST_F(DropHandlingTest, DropsDuringADropWaitAndAreConvertedAfterIt) {
   EXPECT_EQ(presenter_.AbandonedLoops(), 0);
 }
 
+// What a drop did not convert is not lost behind the folder dialog of the drop that waited for
+// it: the outcome at the end lists it, whether the waiting drop converts or its dialog is
+// cancelled; the second batch's own report lines do not repeat the first's.
+TEST_F(DropHandlingTest, WhatADropDidNotConvertOutlivesTheDropThatWaited) {
+  CopySample("colour-jpeg.jpg", in_ / "good.jpg");
+  dropshrink::testing::WriteBytes((in_ / "broken.jpg").string(), {'n', 'o'});
+  CopySample("palette-png.png", home_.Path() / "later.png");
+  const fs::path laterOut = home_.Path() / "later out";
+  fs::create_directory(laterOut);
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "the waiting drop's dialog cancelled" : "the waiting drop converted");
+    const std::size_t asked = browser_.asked.size();
+    browser_.answer = out_.string();
+    ::testing::internal::CaptureStderr();
+    presenter_.Drop(main_, in_.string());
+    ASSERT_TRUE(app::BatchRunning());
+    presenter_.Drop(main_, (home_.Path() / "later.png").string());
+    browser_.answer = cancelled ? "" : laterOut.string();
+    presenter_.RunUntil([&] { return browser_.asked.size() == asked + 2 && !app::BatchRunning(); });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    const auto& notConverted = app::Objects().drops.NotConverted();
+    ASSERT_EQ(notConverted.size(), 1u);
+    EXPECT_EQ(notConverted[0].source, (in_ / "broken.jpg").string());
+    EXPECT_EQ(StatusNames().back(), "other") << "the outcome, not the drag hint";
+    EXPECT_EQ(app::Objects().drops.Saved().pictures, cancelled ? 1u : 2u);
+    EXPECT_EQ(said.find("broken.jpg"), said.rfind("broken.jpg")) << said;
+    EXPECT_EQ(FilesIn(laterOut), Names{"later_压缩.jpg"});
+  }
+}
+
 // Escape stops the batch and lets the waiting items go: the outcome counts them as not started.
 TEST_F(DropHandlingTest, EscapeStopsTheBatchAndTheWaitingItemsAreNotStarted) {
   for (int i = 0; i < 40; ++i) CopySample("colour-tiff.tiff", in_ / (std::to_string(i) + ".tiff"));
