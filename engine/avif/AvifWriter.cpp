@@ -17,8 +17,14 @@ constexpr int kSmallerSpeed = 4;
 // Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75, 3 and 12
 // megapixels at speeds 4 and 6 (1.12 GB at 12, the samples and the store included): aom keeps
 // several 16-bit copies of every plane.
-constexpr std::uint64_t kPeakBytesPerPixel = 96;
-constexpr std::uint64_t kFixedBytes = 100 << 20;
+constexpr EncoderFacts kFacts{
+    .format = OutputFormat::Avif,
+    // aom codes sides up to 65536, but libavif's decoder, and so avifdec and the programs that
+    // show AVIF through it, refuse sides above 32768 unless told otherwise.
+    .largestSide = 32768,
+    .greyForm = GreyLayout::EqualChannels,
+    .peakBytesPerPixel = 96,
+    .fixedBytes = 100 << 20};
 
 struct ImageDestroy {
   void operator()(avifImage* image) const { avifImageDestroy(image); }
@@ -66,11 +72,8 @@ void AddMetadata(avifImage& image, const PictureFacts& facts) {
 
 }  // namespace
 
-std::uint64_t AvifWriter::PeakBytes(std::int64_t width, std::int64_t height) const {
-  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-             kPeakBytesPerPixel +
-         kFixedBytes;
-}
+AvifWriter::AvifWriter(bool smaller, int threads)
+    : PictureEncoder(kFacts), smaller_(smaller), threads_(threads) {}
 
 FailureReason AvifWriter::Encode(UprightSamples& samples, const JpegSettings& settings,
                                  const PictureFacts& facts, std::vector<std::uint8_t>& file) {

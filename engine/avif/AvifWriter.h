@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "engine/PictureEncoder.h"
@@ -14,16 +13,8 @@ namespace dropshrink {
 // go in the file's own boxes.
 class AvifWriter : public PictureEncoder {
  public:
-  // aom codes sides up to 65536, but libavif's decoder, and so avifdec and the programs that show
-  // AVIF through it, refuse sides above 32768 unless told otherwise.
-  static constexpr std::int64_t kLargestSide = 32768;
+  AvifWriter(bool smaller, int threads);
 
-  AvifWriter(bool smaller, int threads) : smaller_(smaller), threads_(threads) {}
-
-  std::string_view Name() const override { return "AVIF"; }
-  std::int64_t LargestSide() const override { return kLargestSide; }
-  GreyLayout GreyForm() const override { return GreyLayout::EqualChannels; }
-  std::uint64_t PeakBytes(std::int64_t width, std::int64_t height) const override;
   FailureReason Encode(UprightSamples& samples, const JpegSettings& settings,
                        const PictureFacts& facts, std::vector<std::uint8_t>& file) override;
 

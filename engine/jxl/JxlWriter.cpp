@@ -23,9 +23,17 @@ constexpr std::size_t kFirstOutputBytes = 64 << 10;
 // Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75 and 3
 // megapixels (296 MB at 3 and effort 7, 845 MB at effort 8; the samples and the store included):
 // libjxl keeps the picture in several float planes, more of them at effort 8.
-constexpr std::uint64_t kPeakBytesPerPixel = 110;
-constexpr std::uint64_t kSmallerPeakBytesPerPixel = 290;
-constexpr std::uint64_t kFixedBytes = 20 << 20;
+constexpr EncoderFacts kFacts{.format = OutputFormat::Jxl,
+                              // A level 10 codestream's side: 30 bits.
+                              .largestSide = std::int64_t{1} << 30,
+                              .greyForm = GreyLayout::OneChannel,
+                              .peakBytesPerPixel = 110,
+                              .fixedBytes = 20 << 20};
+constexpr EncoderFacts kSmallerFacts{.format = kFacts.format,
+                                     .largestSide = kFacts.largestSide,
+                                     .greyForm = kFacts.greyForm,
+                                     .peakBytesPerPixel = 290,
+                                     .fixedBytes = kFacts.fixedBytes};
 
 struct EncoderDestroy {
   void operator()(::JxlEncoder* encoder) const { JxlEncoderDestroy(encoder); }
@@ -128,11 +136,8 @@ bool Drain(::JxlEncoder* encoder, std::vector<std::uint8_t>& file) {
 
 }  // namespace
 
-std::uint64_t JxlWriter::PeakBytes(std::int64_t width, std::int64_t height) const {
-  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-             (smaller_ ? kSmallerPeakBytesPerPixel : kPeakBytesPerPixel) +
-         kFixedBytes;
-}
+JxlWriter::JxlWriter(bool smaller, int threads)
+    : PictureEncoder(smaller ? kSmallerFacts : kFacts), smaller_(smaller), threads_(threads) {}
 
 FailureReason JxlWriter::Encode(UprightSamples& samples, const JpegSettings& settings,
                                 const PictureFacts& facts, std::vector<std::uint8_t>& file) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "engine/PictureEncoder.h"
@@ -14,15 +13,8 @@ namespace dropshrink {
 // and XMP go in its "Exif" and "xml " boxes.
 class JxlWriter : public PictureEncoder {
  public:
-  // A level 10 codestream's side: 30 bits.
-  static constexpr std::int64_t kLargestSide = std::int64_t{1} << 30;
+  JxlWriter(bool smaller, int threads);
 
-  JxlWriter(bool smaller, int threads) : smaller_(smaller), threads_(threads) {}
-
-  std::string_view Name() const override { return "JPEG XL"; }
-  std::int64_t LargestSide() const override { return kLargestSide; }
-  GreyLayout GreyForm() const override { return GreyLayout::OneChannel; }
-  std::uint64_t PeakBytes(std::int64_t width, std::int64_t height) const override;
   FailureReason Encode(UprightSamples& samples, const JpegSettings& settings,
                        const PictureFacts& facts, std::vector<std::uint8_t>& file) override;
 

@@ -14,8 +14,12 @@ constexpr int kSmallerMethod = 6;
 
 // Above the peak resident memory `/usr/bin/time -v` measured for photographs of 0.75, 3 and 12
 // megapixels, methods 4 and 6 alike (7.5 bytes a pixel, the samples and the store included).
-constexpr std::uint64_t kPeakBytesPerPixel = 10;
-constexpr std::uint64_t kFixedBytes = 16 << 20;
+constexpr EncoderFacts kFacts{.format = OutputFormat::Webp,
+                              // The format's own limit: 14 bits a side.
+                              .largestSide = 16383,
+                              .greyForm = GreyLayout::EqualChannels,
+                              .peakBytesPerPixel = 10,
+                              .fixedBytes = 16 << 20};
 
 struct PictureFree {
   void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
@@ -41,11 +45,8 @@ Failure FailureOfEncoding(WebPEncodingError error) {
 
 }  // namespace
 
-std::uint64_t WebpWriter::PeakBytes(std::int64_t width, std::int64_t height) const {
-  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-             kPeakBytesPerPixel +
-         kFixedBytes;
-}
+WebpWriter::WebpWriter(bool smaller, int threads)
+    : PictureEncoder(kFacts), smaller_(smaller), threads_(threads) {}
 
 FailureReason WebpWriter::Encode(UprightSamples& samples, const JpegSettings& settings,
                                  const PictureFacts& facts, std::vector<std::uint8_t>& file) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "engine/PictureEncoder.h"
@@ -13,15 +12,8 @@ namespace dropshrink {
 // equal channels, alpha is kept, and the colour profile, EXIF and XMP go in their own chunks.
 class WebpWriter : public PictureEncoder {
  public:
-  // The format's own limit: 14 bits a side.
-  static constexpr std::int64_t kLargestSide = 16383;
+  WebpWriter(bool smaller, int threads);
 
-  WebpWriter(bool smaller, int threads) : smaller_(smaller), threads_(threads) {}
-
-  std::string_view Name() const override { return "WebP"; }
-  std::int64_t LargestSide() const override { return kLargestSide; }
-  GreyLayout GreyForm() const override { return GreyLayout::EqualChannels; }
-  std::uint64_t PeakBytes(std::int64_t width, std::int64_t height) const override;
   FailureReason Encode(UprightSamples& samples, const JpegSettings& settings,
                        const PictureFacts& facts, std::vector<std::uint8_t>& file) override;
 
